@@ -1,0 +1,39 @@
+// Handing a command line to the command interpreter behind its "/C " switch.
+#include "console/console.h"
+
+namespace {
+
+Text interpreterPath(const Environment& environment, const CommandRunner& commands) {
+    Text path;
+    if (environment.find("COMSPEC", path)) return path;
+    return commands.defaultInterpreter();
+}
+
+// The command tail: "/C " and the text, or nothing for an empty text.
+Text commandTail(const Text& command) {
+    if (command.empty()) return Text();
+    return joinText("/C ", command);
+}
+
+} // namespace
+
+void Console::runCommand(const Text& command, FailureSite site) {
+    if (command.length() > maxCommandLength) raiseFailure(Failure::illegalFunctionCall, site);
+    const Text tail = commandTail(command);
+    const Text interpreter = interpreterPath(platform_.environment, platform_.commands);
+
+    // Keys typed ahead belong to the command now; it reads them first.
+    keyboard_.collectTyped();
+    KeyPress typedAhead[Keyboard::capacity];
+    const uint16_t typedCount = keyboard_.count();
+    for (uint16_t i = 0; i < typedCount; ++i) typedAhead[i] = keyboard_.entry(i);
+    keyboard_.clear();
+
+    present(CursorShape::underline);
+    Position cursor = screen_.cursorPosition();
+    const CommandStart start = platform_.commands.run(interpreter, tail, screen_, cursor,
+                                                      typedAhead, typedCount);
+    screen_.resyncPosition(cursor);
+    if (start == CommandStart::outOfMemory) raiseFailure(Failure::outOfMemory, site);
+    if (start == CommandStart::cannotStart) raiseFailure(Failure::illegalFunctionCall, site);
+}

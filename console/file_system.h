@@ -1,0 +1,6 @@
+// The file services appendLine needs. (Placeholder: being written.)
+#pragma once
+class FileSystem {
+protected:
+    ~FileSystem() = default;
+};
