@@ -65,5 +65,5 @@ struct KeyEvent {
 // True for the no-character keys that readKey and readLine deliver
 // (as code 0); every other no-character key is dropped.
 bool isDeliveredExtendedKey(uint8_t scanCode);
-// The Alt-letter scan code for a letter 'a'..'z' / 'A'..'Z', or 0.
-uint8_t altLetterScan(uint8_t letter);
+// True for Alt with a letter (the scan code of the letter's key).
+bool isAltLetterScan(uint8_t scanCode);

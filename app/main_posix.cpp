@@ -1,0 +1,2 @@
+// Placeholder: the POSIX start-up is being written.
+int main() { return 0; }

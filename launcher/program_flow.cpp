@@ -1,0 +1,3 @@
+#include "launcher/program_flow.h"
+
+void runPortalix(Console& console) { console.endProgram(); }

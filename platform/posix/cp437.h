@@ -1,0 +1,12 @@
+// Code page 437, the PC's character set, and Unicode.
+#pragma once
+#include <cstdint>
+
+// The Unicode character that each of the 256 codes shows on the PC screen.
+// The control codes 1..31 and 127 show their PC glyphs (1 is a smiling
+// face, 127 a house); code 0 shows as a blank.
+extern const uint16_t cp437ToUnicode[256];
+
+// The code 128..255 that shows the Unicode character, or 0 when code
+// page 437 has no such character above the ASCII range.
+uint8_t cp437FromUnicode(uint32_t codePoint);

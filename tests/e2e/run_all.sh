@@ -1,0 +1,3 @@
+#!/bin/sh
+# Placeholder: the end-to-end suite is being written.
+exit 0

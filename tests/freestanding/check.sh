@@ -1,0 +1,3 @@
+#!/bin/sh
+# Placeholder: the freestanding check is being written.
+exit 0

@@ -1,0 +1,2 @@
+// Placeholder: the command interpreter is being written.
+int main() { return 0; }
