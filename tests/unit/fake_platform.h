@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/file_system.h"
+#include "tests/unit/fake_file_system.h"
 
 struct OutOfKeys {};
 struct Exited {
@@ -150,9 +151,6 @@ inline CommandStart FakeCommandRunner::run(const Text& interpreter, const Text& 
     return result;
 }
 
-// No file services at all; tests of appendLine bring their own.
-class NullFiles final : public FileSystem {};
-
 class FakeProcess final : public Process {
 public:
     void writeStandardOutput(const uint8_t* bytes, uint16_t count) override {
@@ -227,7 +225,7 @@ protected:
     FakeDisplay display;
     FakeEnvironment environment;
     FakeCommandRunner commands;
-    NullFiles files;
+    FakeFileSystem files;
     FakeProcess process;
     Console console{Platform{display, keys, clock, environment, commands, files, process}};
 };
