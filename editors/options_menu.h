@@ -1,0 +1,12 @@
+// The options menu: fourteen entries that add game options, open the
+// difficulty menu, read or write a parameter file, or go back.
+#pragma once
+#include "console/console.h"
+#include "launcher/launch_settings.h"
+
+enum class OptionsResult : uint8_t { backToMainMenu, gameLaunched };
+
+OptionsResult showOptionsMenu(Console& console, LaunchSettings& settings);
+
+// "Would you like to add more parameters? (Y/N)": true for Y, false for N.
+bool askMoreParameters(Console& console);
