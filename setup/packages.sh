@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages named on the command line that are missing.
+# As root it installs them; otherwise it uses sudo when there is one, and
+# else says what is missing and stops.
+set -eu
+missing=""
+for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    run=""
+elif command -v sudo >/dev/null 2>&1; then
+    run="sudo"
+else
+    echo "Missing Debian packages:$missing (run this again as root to install them)" >&2
+    exit 1
+fi
+echo "Installing:$missing"
+$run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086 # the list is split on purpose
+$run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

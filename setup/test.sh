@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds Portalix and runs every test: unit tests, the freestanding build
+# of the core, and the end-to-end runs of the real program in tmux.
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+"$repo/setup/build.sh"
+"$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom
+ctest --test-dir "$repo/build/dev" --output-on-failure
