@@ -1,0 +1,84 @@
+#include "platform/posix/system_posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "platform/posix/terminal_posix.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t ticksPerTenSeconds = 182;
+constexpr int64_t tenSeconds_ms = 10000;
+
+void writeAll(int fd, const uint8_t* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(fd, bytes + done, count - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
+    }
+}
+
+} // namespace
+
+PosixClock::PosixClock() : start_ms_(monotonicMs()) {}
+
+int64_t PosixClock::elapsed_ms() const { return monotonicMs() - start_ms_; }
+
+uint64_t PosixClock::tickAt(int64_t elapsed_ms) {
+    return static_cast<uint64_t>(elapsed_ms * ticksPerTenSeconds / tenSeconds_ms);
+}
+
+int64_t PosixClock::tickStart_ms(uint64_t tick) {
+    return (static_cast<int64_t>(tick) * tenSeconds_ms + ticksPerTenSeconds - 1) / ticksPerTenSeconds;
+}
+
+uint32_t PosixClock::ticks() const { return static_cast<uint32_t>(tickAt(elapsed_ms())); }
+
+// The tick is taken as the one nearest ahead of or behind the current
+// one in 32-bit arithmetic, so a count that has wrapped still works.
+int32_t PosixClock::msUntilTick(uint32_t tick) const {
+    const int64_t now_ms = elapsed_ms();
+    const uint64_t current = tickAt(now_ms);
+    const auto ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(current));
+    if (ahead <= 0) return 0;
+    const int64_t wait_ms = tickStart_ms(current + static_cast<uint64_t>(ahead)) - now_ms;
+    return wait_ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wait_ms);
+}
+
+bool PosixEnvironment::find(const char* name, Text& value) const {
+    const size_t length = std::strlen(name);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, name, length) != 0 || (*entry)[length] != '=') continue;
+        const char* text = *entry + length + 1;
+        value = Text(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+        return true;
+    }
+    return false;
+}
+
+PosixProcess::PosixProcess(PosixTerminal& terminal)
+    : terminal_(terminal), inputRedirected_(isatty(0) == 0), outputRedirected_(isatty(1) == 0) {}
+
+void PosixProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) { writeAll(1, bytes, count); }
+
+void PosixProcess::restoreConsole(Position cursor) { terminal_.giveBack(cursor); }
+
+// Nothing is buffered in Portalix itself; exit flushes what the C
+// library may hold.
+void PosixProcess::exitProcess(uint8_t code) { std::exit(code); }
+
+int reportStartupFailure(const char* text) {
+    const uint8_t crLf[] = {13, 10};
+    writeAll(1, crLf, sizeof crLf);
+    writeAll(1, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    writeAll(1, crLf, sizeof crLf);
+    return static_cast<int>(ExitCode::failed);
+}

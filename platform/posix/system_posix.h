@@ -1,0 +1,52 @@
+// The small system services of a POSIX host: the PC timer tick made from
+// the monotonic clock, the environment, and the process around Portalix.
+#pragma once
+#include <cstdint>
+
+#include "console/services.h"
+
+class PosixTerminal;
+
+// 18.2 ticks a second from the moment the clock is made.
+class PosixClock final : public TickClock {
+public:
+    PosixClock();
+    uint32_t ticks() const override;
+    int32_t msUntilTick(uint32_t tick) const override;
+
+    // The tick under way after elapsed_ms, and the first millisecond that
+    // lies wholly inside a tick: waiting until then never ends a tick early.
+    static uint64_t tickAt(int64_t elapsed_ms);
+    static int64_t tickStart_ms(uint64_t tick);
+
+private:
+    int64_t elapsed_ms() const;
+
+    int64_t start_ms_ = 0;
+};
+
+class PosixEnvironment final : public Environment {
+public:
+    bool find(const char* name, Text& value) const override;
+};
+
+class PosixProcess final : public Process {
+public:
+    // Whether standard input and output are the console is noted now, at start.
+    explicit PosixProcess(PosixTerminal& terminal);
+
+    void writeStandardOutput(const uint8_t* bytes, uint16_t count) override;
+    bool inputRedirected() const override { return inputRedirected_; }
+    bool outputRedirected() const override { return outputRedirected_; }
+    void restoreConsole(Position cursor) override;
+    [[noreturn]] void exitProcess(uint8_t code) override;
+
+private:
+    PosixTerminal& terminal_;
+    bool inputRedirected_ = false;
+    bool outputRedirected_ = false;
+};
+
+// A start-up failure: CR LF, the text, CR LF on standard output, before
+// the terminal has been touched. Returns the exit code.
+int reportStartupFailure(const char* text);

@@ -1,0 +1,210 @@
+#include "platform/posix/terminal_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/key_reporting_probe.h"
+#include "platform/posix/terminal_signals.h"
+
+namespace {
+
+constexpr size_t readChunk = 256;
+
+bool tooSmall(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
+    // Some pseudo-terminals report no size at all; they are given the benefit of the doubt.
+    if (size.ws_col == 0 && size.ws_row == 0) return false;
+    return size.ws_col < Screen::columns || size.ws_row < Screen::rows;
+}
+
+// Where the cursor goes when the run is cut short: below the grid, so
+// that the shell's prompt does not land in the middle of a screen.
+std::string restoreBelowGrid(const TerminalCodes& codes) {
+    return codes.cursorTo[Screen::rows - 1][0] + "\r\n" + codes.plainColors + codes.showCursor +
+           codes.defaultShape;
+}
+
+} // namespace
+
+int64_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+PosixTerminal::~PosixTerminal() {
+    if (fd_ >= 0) close(fd_);
+}
+
+TerminalOpening PosixTerminal::open() {
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return TerminalOpening::noTerminal;
+    if (tcgetattr(fd_, &original_) != 0) return TerminalOpening::noTerminal;
+    if (tooSmall(fd_)) return TerminalOpening::tooSmall;
+    return TerminalOpening::opened;
+}
+
+bool PosixTerminal::takeOver() {
+    codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr, fd_));
+    builder_ = std::make_unique<FrameBuilder>(*codes_);
+    raw_ = original_;
+    cfmakeraw(&raw_);
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_),
+                                  key_reporting::disable, key_reporting::enable};
+    if (!terminal_signals::install(handover)) return false;
+    enterRawMode();
+    taken_ = true;
+    probeKeyReporting();
+    return true;
+}
+
+// Keys typed before the start stay in the input: they are typed ahead.
+void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
+
+// Waits briefly for the terminal's answers; whatever else comes meanwhile
+// is typed keys, and goes to the decoder, which passes over the answers.
+void PosixTerminal::probeKeyReporting() {
+    writeAll(key_reporting::query);
+    std::vector<uint8_t> received;
+    const int64_t deadline_ms = monotonicMs() + probeTimeout_ms;
+    key_reporting::Answer answer{};
+    while (!answer.complete) {
+        const int64_t left_ms = deadline_ms - monotonicMs();
+        pollfd input{fd_, POLLIN, 0};
+        if (left_ms <= 0 || poll(&input, 1, static_cast<int>(left_ms)) <= 0) break;
+        uint8_t chunk[readChunk];
+        const ssize_t n = read(fd_, chunk, sizeof chunk);
+        if (n <= 0) break;
+        received.insert(received.end(), chunk, chunk + n);
+        answer = key_reporting::readAnswer(received.data(), received.size());
+    }
+    decoder_.feed(received.data(), received.size());
+    keyReportingAvailable_ = answer.keyReporting;
+    setKeyReporting(keyReportingAvailable_);
+}
+
+void PosixTerminal::setKeyReporting(bool on) {
+    if (on == keyReportingOn_) return;
+    writeAll(on ? key_reporting::enable : key_reporting::disable);
+    keyReportingOn_ = on;
+    terminal_signals::setKeyReporting(on);
+}
+
+void PosixTerminal::suspendKeyReporting() { setKeyReporting(false); }
+
+void PosixTerminal::resumeKeyReporting() { setKeyReporting(keyReportingAvailable_); }
+
+void PosixTerminal::giveBack(Position cursor) {
+    if (!taken_) return;
+    terminal_signals::disarm();
+    setKeyReporting(false);
+    const uint8_t row = cursor.row < 1 ? 1 : cursor.row > Screen::rows ? Screen::rows : cursor.row;
+    const uint8_t column = cursor.column < 1 ? 1 : cursor.column > Screen::columns ? Screen::columns : cursor.column;
+    writeAll(codes_->cursorTo[row - 1][column - 1] + codes_->plainColors + codes_->showCursor +
+             codes_->defaultShape);
+    tcsetattr(fd_, TCSADRAIN, &original_);
+    taken_ = false;
+}
+
+void PosixTerminal::present(const Screen& screen, CursorView cursor) {
+    if (terminal_signals::takeRedraw()) builder_->invalidate();
+    builder_->build(screen, cursor, frame_);
+    writeAll(frame_);
+    lastScreen_ = screen;
+    lastCursor_ = cursor;
+    presented_ = true;
+}
+
+void PosixTerminal::beep() { writeAll(codes_->bell); }
+
+int PosixTerminal::wakeFd() const { return terminal_signals::wakeFd(); }
+
+bool PosixTerminal::takeWake() {
+    if (!terminal_signals::takeRedraw()) return false;
+    builder_->invalidate();
+    return true;
+}
+
+// The core may sit in a key wait for a long time; a resized or resumed
+// terminal must not stay blank or garbled until then.
+void PosixTerminal::redrawAfterWake() {
+    if (takeWake() && presented_) present(lastScreen_, lastCursor_);
+}
+
+bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
+    const int64_t start_ms = monotonicMs();
+    for (;;) {
+        if (decoder_.next(event)) return true;
+        const int64_t now_ms = monotonicMs();
+        if (escapeTimedOut(now_ms)) {
+            decoder_.timeout();
+            continue;
+        }
+        int32_t remaining_ms = forever;
+        if (timeout_ms != forever) {
+            const int64_t left_ms = start_ms + timeout_ms - now_ms;
+            remaining_ms = left_ms > 0 ? static_cast<int32_t>(left_ms) : 0;
+        }
+        if (!waitForInput(pollTimeout(remaining_ms, now_ms)) && remaining_ms == 0) return false;
+    }
+}
+
+bool PosixTerminal::escapeTimedOut(int64_t now_ms) const {
+    return decoder_.pending() && now_ms - lastByte_ms_ >= KeyDecoder::escTimeout_ms;
+}
+
+// A held Esc or half a sequence is decided after escTimeout_ms of quiet.
+int32_t PosixTerminal::pollTimeout(int32_t remaining_ms, int64_t now_ms) const {
+    if (!decoder_.pending()) return remaining_ms;
+    const int64_t quiet_ms = KeyDecoder::escTimeout_ms - (now_ms - lastByte_ms_);
+    const int32_t escape_ms = quiet_ms > 0 ? static_cast<int32_t>(quiet_ms) : 0;
+    return remaining_ms == forever || escape_ms < remaining_ms ? escape_ms : remaining_ms;
+}
+
+// True when bytes came in.
+bool PosixTerminal::waitForInput(int32_t timeout_ms) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) <= 0) return false; // a signal or the time
+    if ((fds[1].revents & POLLIN) != 0) redrawAfterWake();
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+    return readInput();
+}
+
+bool PosixTerminal::readInput() {
+    uint8_t bytes[readChunk];
+    const ssize_t n = read(fd_, bytes, sizeof bytes);
+    if (n > 0) {
+        decoder_.feed(bytes, static_cast<size_t>(n));
+        lastByte_ms_ = monotonicMs();
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    // The terminal is gone (hung up): end as the hang-up signal would.
+    raise(SIGHUP);
+    return false;
+}
+
+void PosixTerminal::discardTyped() {
+    tcflush(fd_, TCIFLUSH);
+    decoder_ = KeyDecoder{};
+}
+
+void PosixTerminal::writeAll(const std::string& bytes) const {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
+    }
+}

@@ -1,0 +1,92 @@
+// The user's terminal as Portalix's display and keyboard: /dev/tty in raw
+// mode, so that the screen shows there even when standard output goes to
+// a file; the 80x25 grid in its top-left corner, drawn with only the cells
+// that changed; the keys decoded from what the terminal sends.
+//
+// No alternate screen is used: when the run ends, its last screen stays
+// and the shell's prompt follows at the print position.
+//
+// A modifier key going down alone can only be seen where the terminal
+// speaks kitty's keyboard protocol (kitty, foot, WezTerm, ...); elsewhere
+// (xterm, tmux, the Linux console) such a key sends nothing, so it cannot
+// end a waitKey there.
+#pragma once
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/screen.h"
+#include "console/services.h"
+#include "platform/posix/frame_builder.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_codes.h"
+
+enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall };
+
+class PosixTerminal final : public Display, public KeySource {
+public:
+    static constexpr int probeTimeout_ms = 100;
+
+    PosixTerminal() = default;
+    PosixTerminal(const PosixTerminal&) = delete;
+    PosixTerminal& operator=(const PosixTerminal&) = delete;
+    ~PosixTerminal();
+
+    // Opens the controlling terminal and checks its size; nothing on it changes.
+    TerminalOpening open();
+    // Raw mode, the handlers that give the terminal back on every way out,
+    // the key reporting where the terminal has it. The first frame clears it.
+    bool takeOver();
+    // The terminal as it was found, its cursor at the given cell of the grid.
+    void giveBack(Position cursor);
+
+    void present(const Screen& screen, CursorView cursor) override;
+    void beep() override;
+    bool nextEvent(KeyEvent& event, int32_t timeout_ms) override;
+    void discardTyped() override;
+
+    // For the command runner, which reads the user's key bytes itself
+    // while a command runs.
+    int fd() const { return fd_; }
+    // Readable after a resize or a return from a stop; then call takeWake.
+    int wakeFd() const;
+    // Empties the wake-up; true when the next present will redraw everything.
+    bool takeWake();
+    // The next present clears the terminal and draws every cell.
+    void forceFullRedraw() { builder_->invalidate(); }
+    // A command must get keys in the plain encoding it knows: the enhanced
+    // key reporting is off between these two.
+    void suspendKeyReporting();
+    void resumeKeyReporting();
+
+private:
+    void enterRawMode();
+    void probeKeyReporting();
+    void setKeyReporting(bool on);
+    bool waitForInput(int32_t timeout_ms);
+    bool readInput();
+    int32_t pollTimeout(int32_t remaining_ms, int64_t now_ms) const;
+    bool escapeTimedOut(int64_t now_ms) const;
+    void redrawAfterWake();
+    void writeAll(const std::string& bytes) const;
+
+    int fd_ = -1;
+    termios original_{};
+    termios raw_{};
+    bool taken_ = false;
+    std::unique_ptr<TerminalCodes> codes_;
+    std::unique_ptr<FrameBuilder> builder_;
+    std::string frame_;
+    Screen lastScreen_{};
+    CursorView lastCursor_{};
+    bool presented_ = false;
+    KeyDecoder decoder_{};
+    int64_t lastByte_ms_ = 0;
+    bool keyReportingAvailable_ = false;
+    bool keyReportingOn_ = false;
+};
+
+// Milliseconds on the monotonic clock.
+int64_t monotonicMs();

@@ -1,0 +1,35 @@
+// The terminal given back on the ways out that the core never sees: a
+// fatal signal, a stop from outside (and taken again on the return from
+// it), and the wake-up that a resize or that return needs. The handlers
+// may only write bytes prepared in advance and call tcsetattr, so all
+// they need is handed over once, before the terminal is changed.
+#pragma once
+#include <termios.h>
+
+#include <string>
+
+struct SignalHandover {
+    int ttyFd = -1;
+    termios original{};
+    termios raw{};
+    // The cursor below the grid, visible, plain colours: for any end.
+    std::string restore;
+    std::string keyReportingOff;
+    std::string keyReportingOn;
+};
+
+namespace terminal_signals {
+
+// Installs the handlers and the wake pipe; false when the pipe cannot be made.
+bool install(const SignalHandover& handover);
+// Whether the enhanced key reporting is on, so that it is switched off
+// with the rest and on again after a stop.
+void setKeyReporting(bool on);
+// The program has given the terminal back itself; the handlers leave it be.
+void disarm();
+// Readable after a resize or a return from a stop.
+int wakeFd();
+// Empties the wake pipe; true when a full redraw became due since the last call.
+bool takeRedraw();
+
+} // namespace terminal_signals

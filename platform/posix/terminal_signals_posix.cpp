@@ -1,0 +1,172 @@
+#include "platform/posix/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
+                                SIGBUS, SIGFPE, SIGILL, SIGPIPE};
+
+struct Bytes {
+    static constexpr size_t capacity = 256;
+    char data[capacity] = {};
+    size_t length = 0;
+
+    void set(const std::string& text) {
+        length = text.size() < capacity ? text.size() : capacity;
+        std::memcpy(data, text.data(), length);
+    }
+};
+
+// Everything here is read by the signal handlers, and only that.
+struct HandlerState {
+    int ttyFd = -1;
+    termios original{};
+    termios raw{};
+    Bytes restore;
+    Bytes keyReportingOff;
+    Bytes keyReportingOn;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    volatile sig_atomic_t armed = 0;
+    volatile sig_atomic_t keyReporting = 0;
+    volatile sig_atomic_t redraw = 0;
+};
+HandlerState state;
+
+// A stack of its own, so that a stack overflow still gives the terminal back.
+alignas(16) char alternateStack[64 * 1024];
+
+void writeBytes(const Bytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.length) {
+        const ssize_t n = write(state.ttyFd, bytes.data + done, bytes.length - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
+    }
+}
+
+void giveBack() {
+    if (state.armed == 0) return;
+    if (state.keyReporting != 0) writeBytes(state.keyReportingOff);
+    writeBytes(state.restore);
+    tcsetattr(state.ttyFd, TCSADRAIN, &state.original);
+}
+
+void wake() {
+    state.redraw = 1;
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t ignored = write(state.wakeWrite, &byte, 1);
+}
+
+void setHandler(int signal, void (*handler)(int), int flags) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    // No second signal may cut into a restore that is under way.
+    for (const int fatal : fatalSignals) sigaddset(&action.sa_mask, fatal);
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaction(signal, &action, nullptr);
+}
+
+// The default action is back (SA_RESETHAND); the raised signal waits
+// until the handler returns and then ends the process as it would have.
+void onFatal(int signal) {
+    const int savedErrno = errno;
+    giveBack();
+    state.armed = 0;
+    raise(signal);
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    if (state.armed != 0) {
+        tcsetattr(state.ttyFd, TCSANOW, &state.raw);
+        if (state.keyReporting != 0) writeBytes(state.keyReportingOn);
+        wake();
+    }
+    errno = savedErrno;
+}
+
+void onStop(int signal) {
+    const int savedErrno = errno;
+    giveBack();
+    struct sigaction standard{};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, signal);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(signal); // stopped here; SIGCONT's handler takes the terminal again
+    setHandler(signal, onStop, SA_RESTART | SA_ONSTACK);
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    wake();
+    errno = savedErrno;
+}
+
+bool makeWakePipe() {
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return false;
+    for (const int fd : fds) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    state.wakeRead = fds[0];
+    state.wakeWrite = fds[1];
+    return true;
+}
+
+} // namespace
+
+namespace terminal_signals {
+
+bool install(const SignalHandover& handover) {
+    if (!makeWakePipe()) return false;
+    state.ttyFd = handover.ttyFd;
+    state.original = handover.original;
+    state.raw = handover.raw;
+    state.restore.set(handover.restore);
+    state.keyReportingOff.set(handover.keyReportingOff);
+    state.keyReportingOn.set(handover.keyReportingOn);
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    state.armed = 1;
+    for (const int signal : fatalSignals) setHandler(signal, onFatal, SA_RESETHAND | SA_ONSTACK);
+    setHandler(SIGTSTP, onStop, SA_RESTART | SA_ONSTACK);
+    setHandler(SIGCONT, onContinue, SA_RESTART | SA_ONSTACK);
+    setHandler(SIGWINCH, onResize, SA_RESTART | SA_ONSTACK);
+    return true;
+}
+
+void setKeyReporting(bool on) { state.keyReporting = on ? 1 : 0; }
+
+void disarm() { state.armed = 0; }
+
+int wakeFd() { return state.wakeRead; }
+
+bool takeRedraw() {
+    char bytes[64];
+    while (read(state.wakeRead, bytes, sizeof bytes) > 0) {
+    }
+    const bool due = state.redraw != 0;
+    state.redraw = 0;
+    return due;
+}
+
+} // namespace terminal_signals

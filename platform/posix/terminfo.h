@@ -1,0 +1,19 @@
+// A thin wrapper over the terminfo database (ncurses' tinfo). Its header
+// defines macros named like ordinary words (columns, lines, bell), so it
+// is kept out of every other file.
+#pragma once
+#include <string>
+
+namespace terminfo {
+
+// Loads the entry of the terminal type (nullptr: $TERM) for the terminal
+// on fd; false when there is no such entry.
+bool load(const char* terminalType, int fd);
+// A string capability, or nullptr when the entry lacks it.
+const char* string(const char* capability);
+// A numeric capability, or -1 when the entry lacks it.
+int number(const char* capability);
+// A parameterised string capability with its parameters filled in.
+std::string format(const char* capability, int first, int second = 0);
+
+} // namespace terminfo
