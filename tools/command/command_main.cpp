@@ -1,2 +1,53 @@
-// Placeholder: the command interpreter is being written.
-int main() { return 0; }
+// The command interpreter that ships beside Portalix. It takes one command
+// line behind "/C": DIR is its own; any other first word names a program,
+// which replaces the interpreter with the rest of the line as its
+// arguments. Nothing is quoted, expanded or redirected, so a line typed
+// into a menu can start the program it names and nothing else.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/command/dir_command.h"
+#include "tools/command/dos_names.h"
+#include "tools/command/program_lookup.h"
+
+namespace {
+
+int badCommand() {
+    static constexpr char message[] = "Bad command or file name\r\n";
+    if (write(STDOUT_FILENO, message, sizeof message - 1) < 0) return 1;
+    return 0;
+}
+
+int startProgram(const std::vector<std::string>& words) {
+    const auto program = interpreter::findProgram(words[0], std::getenv("PATH"));
+    if (!program) return badCommand();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program->c_str()));
+    for (size_t i = 1; i < words.size(); ++i) argv.push_back(const_cast<char*>(words[i].c_str()));
+    argv.push_back(nullptr);
+    execv(program->c_str(), argv.data());
+    return badCommand(); // found, but not a program this system can run
+}
+
+int runLine(const std::string& line) {
+    const std::vector<std::string> words = interpreter::splitArguments(line);
+    if (words.empty()) return 0;
+    if (interpreter::sameLetters(words[0], "DIR")) {
+        return interpreter::runDirCommand({words.begin() + 1, words.end()});
+    }
+    return startProgram(words);
+}
+
+} // namespace
+
+// The line is normally one argument; when a caller split it, the pieces
+// are joined again with blanks.
+int main(int argc, char** argv) {
+    if (argc < 3 || !interpreter::sameLetters(argv[1], "/C")) return 0;
+    std::string line = argv[2];
+    for (int i = 3; i < argc; ++i) line += std::string(" ") + argv[i];
+    return runLine(line);
+}

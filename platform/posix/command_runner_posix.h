@@ -1,0 +1,26 @@
+// The command interpreter on a POSIX host: it runs on a pseudo-terminal
+// of 80x25 in a session of its own, a terminal emulator turns its output
+// into cells of our Screen, and the display shows them as they come. The
+// user's keys go to it raw while it runs; our own terminal stays ours.
+#pragma once
+#include "console/services.h"
+
+class PosixCommandRunner final : public CommandRunner {
+public:
+    // terminalFd is where the user's key bytes come from while a command
+    // runs; -1 when there is no terminal (the command sees only the keys
+    // typed ahead).
+    PosixCommandRunner(Display& display, int terminalFd);
+
+    // COMMAND.COM in the folder of the running program.
+    Text defaultInterpreter() const override;
+    CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                     const KeyPress* typedAhead, uint16_t typedAheadCount) override;
+
+    // How often the display is redrawn at most while output streams in.
+    static constexpr int frameInterval_ms = 16;
+
+private:
+    Display& display_;
+    int terminalFd_ = -1;
+};

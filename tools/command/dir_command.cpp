@@ -1,0 +1,120 @@
+// DIR on this host: the directory, the free space, and the pause that
+// reads one key from the terminal.
+#include "tools/command/dir_command.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "tools/command/dir_listing.h"
+
+namespace interpreter {
+
+namespace {
+
+void writeAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written <= 0) return;
+        done += static_cast<size_t>(written);
+    }
+}
+
+// True when a byte came within wait_ms.
+bool readByte(unsigned char& byte, int wait_ms) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (wait_ms >= 0 && poll(&input, 1, wait_ms) <= 0) return false;
+    return read(STDIN_FILENO, &byte, 1) == 1;
+}
+
+// A key that sends an escape sequence (an arrow, a function key) is one
+// key: the rest of its sequence is read with it.
+void skipRestOfSequence() {
+    unsigned char byte = 0;
+    if (!readByte(byte, 50) || (byte != '[' && byte != 'O')) return;
+    while (readByte(byte, 50) && !(byte >= 0x40 && byte <= 0x7E)) {
+    }
+}
+
+// One key from the terminal, without echo and without waiting for Enter.
+// False for Ctrl-C, which breaks the listing off.
+bool readOneKey() {
+    termios saved{};
+    const bool isTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (isTerminal) {
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    unsigned char key = 0;
+    const bool got = readByte(key, -1); // at the end of input there is nothing to wait for
+    if (got && key == 0x1B) skipRestOfSequence();
+    if (isTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return !(got && key == 0x03);
+}
+
+class TerminalListing final : public ListingOutput {
+public:
+    void writeLine(const std::string& line) override { writeAll(line + "\r\n"); }
+    bool pause() override {
+        writeAll(pausePrompt);
+        const bool goOn = readOneKey();
+        writeAll(goOn ? "\r\n" : "^C\r\n");
+        return goOn;
+    }
+};
+
+std::vector<ListedFile> filesIn(const std::string& folder) {
+    std::vector<ListedFile> files;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return files;
+    while (const dirent* entry = readdir(listing)) {
+        ListedFile file;
+        file.name = entry->d_name;
+        struct stat status{};
+        if (stat((folder + "/" + file.name).c_str(), &status) != 0) continue;
+        file.folder = S_ISDIR(status.st_mode);
+        file.size_bytes = static_cast<uint64_t>(status.st_size);
+        localtime_r(&status.st_mtime, &file.modified);
+        files.push_back(file);
+    }
+    closedir(listing);
+    return files;
+}
+
+uint64_t freeBytesIn(const std::string& folder) {
+    struct statvfs space{};
+    if (statvfs(folder.c_str(), &space) != 0) return 0;
+    return static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+}
+
+std::string currentFolder() {
+    char folder[PATH_MAX];
+    return getcwd(folder, sizeof folder) != nullptr ? folder : "/";
+}
+
+} // namespace
+
+int runDirCommand(const std::vector<std::string>& words) {
+    TerminalListing output;
+    const DirRequest request = parseDirArguments(words);
+    if (!request.error.empty()) {
+        output.writeLine(request.error);
+        return 1;
+    }
+    const std::string folder = currentFolder();
+    const auto lines =
+        listingLines(folder, filesIn(folder), request.pattern, freeBytesIn(folder));
+    return showListing(lines, request.paged, output) ? 0 : 1;
+}
+
+} // namespace interpreter
