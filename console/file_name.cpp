@@ -52,7 +52,8 @@ uint16_t writeShortForm(Span s, uint8_t* out) {
     const uint16_t baseEnd = dot < maxBase ? dot : maxBase;
     const uint16_t extensionStart = dot < s.length ? static_cast<uint16_t>(dot + 1) : baseEnd;
     const uint16_t rest = static_cast<uint16_t>(s.length - extensionStart);
-    const uint16_t extensionEnd = extensionStart + (rest < maxExtension ? rest : maxExtension);
+    const uint16_t extensionEnd =
+        static_cast<uint16_t>(extensionStart + (rest < maxExtension ? rest : maxExtension));
     uint16_t count = 0;
     for (uint16_t i = 0; i < baseEnd; ++i) out[count++] = upper(s.bytes[i]);
     if (extensionStart < extensionEnd) out[count++] = '.';

@@ -1,0 +1,257 @@
+#include "platform/posix/file_system_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/cp437.h"
+
+namespace {
+
+constexpr uint8_t hostDrive = 'C';
+constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+FileStatus statusOf(int error) {
+    switch (error) {
+    case ENOENT: case ENOTDIR: case ELOOP: return FileStatus::pathNotFound;
+    case EACCES: case EPERM: case EISDIR: case EEXIST: return FileStatus::accessDenied;
+    case EMFILE: case ENFILE: return FileStatus::noFreeHandle;
+    case EROFS: return FileStatus::writeProtected;
+    case ETXTBSY: case EBUSY: case EWOULDBLOCK: return FileStatus::sharingViolation;
+    case ENOSPC: case EDQUOT: case EFBIG: return FileStatus::diskFull;
+    case ENAMETOOLONG: return FileStatus::nameTooLong;
+    case ENODEV: case ENXIO: return FileStatus::unknownUnit;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return FileStatus::driveNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return FileStatus::unknownMedia;
+#endif
+    default: return FileStatus::deviceError;
+    }
+}
+
+int fdOf(FileHandle handle) { return static_cast<int>(handle); }
+
+void appendUtf8(std::string& out, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// The components as the host spells names: code page 437 made UTF-8.
+std::vector<std::string> hostNames(const Text& components) {
+    std::vector<std::string> names;
+    if (components.empty()) return names;
+    names.emplace_back();
+    for (uint16_t i = 0; i < components.length(); ++i) {
+        const uint8_t byte = components[i];
+        if (byte == '\\') names.emplace_back();
+        else if (byte < 0x80) names.back() += static_cast<char>(byte);
+        else appendUtf8(names.back(), cp437ToUnicode[byte]);
+    }
+    return names;
+}
+
+char foldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of directory that name finds: the name itself when it exists
+// as spelled, else the first in byte order that differs only in letter
+// case, so the choice is the same every run. Empty when none does.
+FileStatus findEntry(const std::string& directory, const std::string& name, std::string& entry) {
+    struct stat status {};
+    entry = name;
+    if (::lstat((directory + name).c_str(), &status) == 0) return FileStatus::ok;
+    entry.clear();
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return statusOf(errno);
+    while (const dirent* found = ::readdir(listing)) {
+        const std::string candidate = found->d_name;
+        if (sameIgnoringCase(candidate, name) && (entry.empty() || candidate < entry)) entry = candidate;
+    }
+    ::closedir(listing);
+    return FileStatus::ok;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool workingDirectory(std::string& directory) {
+    std::vector<char> room(256);
+    while (::getcwd(room.data(), room.size()) == nullptr) {
+        if (errno != ERANGE) return false;
+        room.resize(room.size() * 2);
+    }
+    directory = room.data();
+    return true;
+}
+
+uint16_t depthOf(const std::string& directory) {
+    uint16_t depth = 0;
+    for (size_t i = 0; i < directory.size(); ++i) {
+        if (directory[i] != '/' && (i == 0 || directory[i - 1] == '/')) ++depth;
+    }
+    return depth;
+}
+
+// Where the name starts, ending in "/": the root, or the working directory
+// with levelsUp of its last components taken off.
+FileStatus startDirectory(const FilePath& path, std::string& start) {
+    start = "/";
+    if (path.fromRoot) return FileStatus::ok;
+    if (!workingDirectory(start)) return statusOf(errno);
+    for (uint16_t up = 0; up < path.levelsUp && start.size() > 1; ++up) {
+        start.erase(start.find_last_of('/', start.size() - 1));
+        if (start.empty()) start = "/";
+    }
+    if (start.back() != '/') start += '/';
+    return FileStatus::ok;
+}
+
+// Makes a freshly opened descriptor a handle: a plain file, small enough
+// for 32-bit positions, held against other writers that lock it too.
+FileStatus takeOpened(int fd, FileHandle& handle) {
+    struct stat status {};
+    FileStatus result = FileStatus::ok;
+    if (::fstat(fd, &status) != 0) result = statusOf(errno);
+    else if (!S_ISREG(status.st_mode) || status.st_size > 0xFFFFFFFFll || fd > 0xFFFF) result = FileStatus::accessDenied;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = FileStatus::sharingViolation;
+    if (result != FileStatus::ok) {
+        ::close(fd);
+        return result;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = static_cast<FileHandle>(fd);
+    return FileStatus::ok;
+}
+
+} // namespace
+
+uint8_t PosixFileSystem::currentDrive() const { return hostDrive; }
+
+bool PosixFileSystem::driveExists(uint8_t drive) const { return drive == hostDrive; }
+
+uint16_t PosixFileSystem::currentDirectoryDepth(uint8_t drive) const {
+    std::string directory;
+    if (drive != hostDrive || !workingDirectory(directory)) return 0;
+    return depthOf(directory);
+}
+
+FileStatus PosixFileSystem::hostPath(const FilePath& path, std::string& host) const {
+    if (path.drive != hostDrive) return FileStatus::noSuchDrive;
+    std::string directory;
+    if (FileStatus status = startDirectory(path, directory); status != FileStatus::ok) return status;
+    const std::vector<std::string> names = hostNames(path.components);
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        std::string entry;
+        if (FileStatus status = findEntry(directory, names[i], entry); status != FileStatus::ok) return status;
+        if (entry.empty() || !isDirectory(directory + entry)) return FileStatus::pathNotFound;
+        directory += entry + "/";
+    }
+    host = directory;
+    if (names.empty()) return FileStatus::ok;
+    std::string entry;
+    if (FileStatus status = findEntry(directory, names.back(), entry); status != FileStatus::ok) return status;
+    host += entry.empty() ? names.back() : entry;
+    return FileStatus::ok;
+}
+
+// A file without any write permission counts as read-only even where the
+// host would let this process write it, as it would for root.
+FileStatus PosixFileSystem::open(const FilePath& path, FileHandle& handle) {
+    std::string host;
+    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    struct stat status {};
+    if (::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & anyWrite) == 0) {
+        return FileStatus::accessDenied;
+    }
+    const int fd = ::open(host.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileStatus::fileNotFound : statusOf(errno);
+    return takeOpened(fd, handle);
+}
+
+FileStatus PosixFileSystem::create(const FilePath& path, FileHandle& handle) {
+    std::string host;
+    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) return takeOpened(fd, handle);
+    // The host's nearest sign of a directory without room for one more entry.
+    if (errno == ENOSPC || errno == EDQUOT) return FileStatus::directoryFull;
+    return statusOf(errno);
+}
+
+FileStatus PosixFileSystem::size(FileHandle handle, uint32_t& bytes) {
+    struct stat status {};
+    if (::fstat(fdOf(handle), &status) != 0) return statusOf(errno);
+    bytes = static_cast<uint32_t>(status.st_size);
+    return FileStatus::ok;
+}
+
+FileStatus PosixFileSystem::seek(FileHandle handle, uint32_t position) {
+    if (::lseek(fdOf(handle), static_cast<off_t>(position), SEEK_SET) < 0) return statusOf(errno);
+    return FileStatus::ok;
+}
+
+FileStatus PosixFileSystem::read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fdOf(handle), into + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return statusOf(errno);
+        if (n == 0) break;
+        got = static_cast<uint16_t>(got + n);
+    }
+    return FileStatus::ok;
+}
+
+FileStatus PosixFileSystem::write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) {
+    written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(fdOf(handle), bytes + written, count - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return statusOf(errno);
+        if (n == 0) break;
+        written = static_cast<uint16_t>(written + n);
+    }
+    return FileStatus::ok;
+}
+
+FileStatus PosixFileSystem::setLength(FileHandle handle, uint32_t length) {
+    if (::ftruncate(fdOf(handle), static_cast<off_t>(length)) != 0) return statusOf(errno);
+    return FileStatus::ok;
+}
+
+// The descriptor is gone after close even when it reports an error.
+FileStatus PosixFileSystem::close(FileHandle handle) {
+    if (::close(fdOf(handle)) != 0 && errno != EINTR) return statusOf(errno);
+    return FileStatus::ok;
+}
+
+FileStatus PosixFileSystem::remove(const FilePath& path) {
+    std::string host;
+    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    if (::unlink(host.c_str()) != 0) return statusOf(errno);
+    return FileStatus::ok;
+}

@@ -1,0 +1,183 @@
+// appendLine on the real host file system, in a directory of its own that
+// the test makes the working directory for its run.
+#include "platform/posix/file_system_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "fake_platform.h"
+
+namespace {
+
+struct Raised {
+    Failure failure;
+};
+
+class ThrowingHandler final : public FailureHandler {
+public:
+    [[noreturn]] void fail(Failure failure, FailureSite) override { throw Raised{failure}; }
+};
+
+int openDescriptors() {
+    int count = 0;
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (listing == nullptr) return -1;
+    while (const dirent* entry = ::readdir(listing)) count += entry->d_name[0] != '.';
+    ::closedir(listing);
+    return count;
+}
+
+class PosixFiles : public testing::Test {
+protected:
+    PosixFiles() {
+        char pattern[] = "/tmp/pxXXXXXX"; // 8 characters, so a DOS name can reach it
+        EXPECT_NE(::mkdtemp(pattern), nullptr);
+        directory = pattern;
+        char here[4096];
+        EXPECT_NE(::getcwd(here, sizeof here), nullptr);
+        previous = here;
+        EXPECT_EQ(::chdir(directory.c_str()), 0);
+        installFailureHandler(&handler);
+    }
+    ~PosixFiles() override {
+        installFailureHandler(nullptr);
+        EXPECT_EQ(::chdir(previous.c_str()), 0);
+        const std::string command = "chmod -R u+w '" + directory + "' && rm -rf '" + directory + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::optional<Failure> append(const char* name, const char* text) {
+        const int before = openDescriptors();
+        std::optional<Failure> raised;
+        try {
+            console.appendLine(name, text);
+        } catch (const Raised& failure) {
+            raised = failure.failure;
+        }
+        EXPECT_EQ(openDescriptors(), before) << name;
+        return raised;
+    }
+
+    static void makeFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string contentOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    static bool exists(const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    }
+
+    std::string directory;
+    std::string previous;
+    ThrowingHandler handler;
+    FakeClock clock;
+    FakeKeys keys{clock};
+    FakeDisplay display;
+    FakeEnvironment environment;
+    FakeCommandRunner commands;
+    PosixFileSystem files;
+    FakeProcess process;
+    Console console{Platform{display, keys, clock, environment, commands, files, process}};
+};
+
+TEST_F(PosixFiles, DriveCIsTheHostAndItsCurrentDirectoryTheWorkingDirectory) {
+    EXPECT_EQ(files.currentDrive(), 'C');
+    EXPECT_TRUE(files.driveExists('C'));
+    EXPECT_FALSE(files.driveExists('D'));
+    EXPECT_EQ(files.currentDirectoryDepth('C'), 2); // /tmp/pxXXXXXX
+    EXPECT_EQ(append("d:x", "x"), Failure::deviceUnavailable);
+    EXPECT_EQ(append("d:\\x", "x"), Failure::deviceUnavailable);
+    EXPECT_EQ(append("..\\..\\..\\x", "x"), Failure::badFileName);
+}
+
+TEST_F(PosixFiles, ANewFileGetsTheUpperCaseShortNameAndNormalPermissions) {
+    EXPECT_EQ(append("params.text", "-devparm -fast"), std::nullopt);
+    EXPECT_EQ(contentOf("PARAMS.TEX"), "-devparm -fast\r\n");
+    EXPECT_FALSE(exists("params.text"));
+    struct stat status {};
+    ASSERT_EQ(::stat("PARAMS.TEX", &status), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(append("PARAMS.TEX", " -devparm"), std::nullopt);
+    EXPECT_EQ(contentOf("PARAMS.TEX"), "-devparm -fast\r\n -devparm\r\n");
+}
+
+TEST_F(PosixFiles, ExistingEntriesAreFoundWithoutRegardToLetterCase) {
+    ASSERT_EQ(::mkdir("games", 0777), 0);
+    ASSERT_EQ(::mkdir("games/Doom", 0777), 0);
+    makeFile("games/Doom/game.rsp", "old\r\n");
+    EXPECT_EQ(append("GAMES\\doom/Game.Rsp", "new"), std::nullopt);
+    EXPECT_EQ(contentOf("games/Doom/game.rsp"), "old\r\nnew\r\n");
+    EXPECT_FALSE(exists("games/Doom/GAME.RSP"));
+    // The same file by its full name from the root, and from a level up.
+    const std::string fromRoot = "\\tmp\\" + directory.substr(5) + "\\games\\doom\\game.rsp";
+    EXPECT_EQ(append(fromRoot.c_str(), "a"), std::nullopt);
+    const std::string fromAbove = "..\\" + directory.substr(5) + "\\games\\doom\\game.rsp";
+    EXPECT_EQ(append(fromAbove.c_str(), "b"), std::nullopt);
+    EXPECT_EQ(contentOf("games/Doom/game.rsp"), "old\r\nnew\r\na\r\nb\r\n");
+}
+
+TEST_F(PosixFiles, TheUpperCaseShortNameIsPreferredAmongCaseVariants) {
+    makeFile("p.txt", "lower\r\n");
+    makeFile("P.TXT", "upper\r\n");
+    EXPECT_EQ(append("p.txt", "x"), std::nullopt);
+    EXPECT_EQ(contentOf("P.TXT"), "upper\r\nx\r\n");
+    EXPECT_EQ(contentOf("p.txt"), "lower\r\n");
+}
+
+TEST_F(PosixFiles, TheLineGoesAtTheEndMarkAndTheFileIsNotShortened) {
+    std::string before(300, 'a');
+    before[250] = 26;
+    makeFile("P", before);
+    EXPECT_EQ(append("p", "0123456789"), std::nullopt);
+    EXPECT_EQ(contentOf("P"), std::string(250, 'a') + "0123456789\r\n" + std::string(38, 'a'));
+}
+
+TEST_F(PosixFiles, RefusalsOfTheHostBecomeTheirFailures) {
+    makeFile("locked.txt", "keep");
+    ASSERT_EQ(::chmod("locked.txt", 0444), 0);
+    ASSERT_EQ(::mkdir("sub", 0777), 0);
+    makeFile("plain", "");
+    ASSERT_EQ(::mkfifo("pipe", 0666), 0);
+    EXPECT_EQ(append("locked.txt", "x"), Failure::pathFileAccessError);
+    EXPECT_EQ(contentOf("locked.txt"), "keep");
+    EXPECT_EQ(append("nodir\\x", "x"), Failure::pathNotFound);
+    EXPECT_EQ(append("plain\\x", "x"), Failure::pathNotFound);
+    EXPECT_EQ(append("sub", "x"), Failure::pathFileAccessError);
+    EXPECT_EQ(append("pipe", "x"), Failure::pathFileAccessError);
+    EXPECT_EQ(append("C:", "x"), Failure::pathFileAccessError);
+    EXPECT_FALSE(exists("NODIR"));
+    EXPECT_FALSE(exists("sub/X"));
+}
+
+TEST_F(PosixFiles, ADirectoryWithoutWritePermissionRefusesTheNewFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+    ASSERT_EQ(::mkdir("shut", 0555), 0);
+    EXPECT_EQ(append("shut\\new", "x"), Failure::pathFileAccessError);
+}
+
+TEST_F(PosixFiles, AFileLockedByAnotherWriterIsPermissionDenied) {
+    makeFile("P", "keep");
+    const int other = ::open("P", O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(append("p", "x"), Failure::permissionDenied);
+    ::close(other);
+    EXPECT_EQ(contentOf("P"), "keep");
+}
+
+} // namespace
