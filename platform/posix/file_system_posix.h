@@ -28,6 +28,7 @@ public:
     FileStatus close(FileHandle handle) override;
     FileStatus remove(const FilePath& path) override;
 
+private:
     // The host path a name stands for: existing entries as the host spells
     // them, a missing last component in its 8.3 form.
     FileStatus hostPath(const FilePath& path, std::string& host) const;
