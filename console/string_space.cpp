@@ -73,12 +73,18 @@ void string_space::release(uint8_t* bytes) {
     mergeFollowing(block);
 }
 
+// Free neighbours are merged only when an allocation walks past them, so a
+// run of free blocks is counted as the one block it will become: the
+// headers between them are room too. Otherwise the figure would depend on
+// the order in which texts were given back.
 size_t string_space::freeBytes() {
     formatOnce();
     size_t total = 0;
+    bool previousFree = false;
     for (size_t offset = 0; offset < capacity;) {
         const BlockHeader* block = headerAt(offset);
-        if (!block->used) total += block->size;
+        if (!block->used) total += block->size + (previousFree ? headerSize : 0);
+        previousFree = !block->used;
         offset += headerSize + block->size;
     }
     return total;
