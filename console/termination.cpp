@@ -6,23 +6,32 @@ namespace {
 
 constexpr char moduleName[] = "PORTALIX"; // always 8 characters in the report
 
-const uint8_t crLf[] = {13, 10};
-
-void appendHex4(uint8_t* out, uint16_t value) {
-    const char digits[] = "0123456789ABCDEF";
-    for (int i = 3; i >= 0; --i) {
-        out[i] = static_cast<uint8_t>(digits[value & 0x0F]);
-        value = static_cast<uint16_t>(value >> 4);
+// The report row is put together in a buffer of its own rather than by
+// joining texts: the failure may be that the string space is full, and
+// writing its report must not need any of it.
+class ReportBytes {
+public:
+    void append(const char* piece) {
+        while (*piece != '\0' && length_ < capacity) bytes_[length_++] = *piece++;
+        bytes_[length_] = '\0';
     }
-}
+    void appendHex4(uint16_t value) {
+        const char digits[] = "0123456789ABCDEF";
+        char hex[5] = {};
+        for (int i = 3; i >= 0; --i) {
+            hex[i] = digits[value & 0x0F];
+            value = static_cast<uint16_t>(value >> 4);
+        }
+        append(hex);
+    }
+    // Refers to the buffer, so it must not outlive it.
+    Text text() const { return Text(bytes_); }
 
-Text locationText(FailureSite site) {
-    uint8_t bytes[9];
-    appendHex4(bytes, site.segment);
-    bytes[4] = ':';
-    appendHex4(bytes + 5, site.offset);
-    return Text(bytes, sizeof bytes);
-}
+private:
+    static constexpr uint16_t capacity = 96;
+    char bytes_[capacity + 1] = {};
+    uint16_t length_ = 0;
+};
 
 // A short fixed pause before the exit prompt's key wait, so that keys
 // still coming in from the moment of the failure are caught by the discard.
@@ -77,10 +86,18 @@ void Console::endProgram() {
 }
 
 void Console::fail(Failure failure, FailureSite site) {
-    const Text newLine(crLf, 2);
-    const Text report = joinText(joinText(newLine, failureText(failure), " in "),
-                                 joinText("module ", moduleName, " at address "));
-    writeStandardOutput(joinText(report, locationText(site), newLine));
+    ReportBytes report;
+    report.append("\r\n");
+    report.append(failureText(failure));
+    report.append(" in ");
+    report.append("module ");
+    report.append(moduleName);
+    report.append(" at address ");
+    report.appendHex4(site.segment);
+    report.append(":");
+    report.appendHex4(site.offset);
+    report.append("\r\n");
+    writeStandardOutput(report.text());
     finishWithExitPrompt();
 }
 
@@ -93,12 +110,12 @@ void Console::endOnBreak() {
 // Files are never open between operations, so nothing is left to close.
 void Console::finishWithExitPrompt() {
     if (!platform_.process.inputRedirected() && !platform_.process.outputRedirected()) {
-        writeStandardOutput(joinText(Text(crLf, sizeof crLf), "Hit any key to return to system"));
+        writeStandardOutput("\r\nHit any key to return to system");
         present();
         shortPause();
         keyboard_.discardAll();
         keyboard_.waitForAnyPress();
-        writeStandardOutput(Text(crLf, sizeof crLf));
+        writeStandardOutput("\r\n");
     }
     present();
     platform_.process.restoreConsole(screen_.cursorPosition());
