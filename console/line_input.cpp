@@ -96,9 +96,8 @@ CursorShape cursorShapeOf(EditMode mode) {
     return mode == EditMode::insert ? CursorShape::lowerHalf : CursorShape::underline;
 }
 
-// The display's cursor is shown only while a key is awaited; a key is
-// handled with it hidden, which the next frame (before the next wait or
-// on return) shows.
+// Only the frame presented for a wait shows the display's cursor, in the
+// shape of the mode; the frame presented on return hides it again.
 void editUntilEnter(Console& console, LineEditor& line, EchoArea& echo) {
     for (;;) {
         console.present(cursorShapeOf(line.mode()));
