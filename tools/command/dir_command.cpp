@@ -43,31 +43,50 @@ void skipRestOfSequence() {
     }
 }
 
-// One key from the terminal, without echo and without waiting for Enter.
-// False for Ctrl-C, which breaks the listing off.
-bool readOneKey() {
-    termios saved{};
-    const bool isTerminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (isTerminal) {
-        termios raw = saved;
+// The terminal without echo, line editing or signal keys, for as long as
+// it lives; a file or a pipe is left as it is.
+class RawInput {
+public:
+    RawInput() : isTerminal_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!isTerminal_) return;
+        termios raw = saved_;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    ~RawInput() {
+        if (isTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    RawInput(const RawInput&) = delete;
+    RawInput& operator=(const RawInput&) = delete;
+
+private:
+    termios saved_{};
+    bool isTerminal_ = false;
+};
+
+// One key, read without waiting for Enter. False for Ctrl-C, which breaks
+// the listing off; at the end of the input there is nothing to wait for.
+bool readOneKey() {
     unsigned char key = 0;
-    const bool got = readByte(key, -1); // at the end of input there is nothing to wait for
+    const bool got = readByte(key, -1);
     if (got && key == 0x1B) skipRestOfSequence();
-    if (isTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return !(got && key == 0x03);
 }
 
 class TerminalListing final : public ListingOutput {
 public:
     void writeLine(const std::string& line) override { writeAll(line + "\r\n"); }
+    // Raw before the prompt shows: a key pressed at once must not be taken
+    // as the start of a line.
     bool pause() override {
-        writeAll(pausePrompt);
-        const bool goOn = readOneKey();
+        bool goOn = true;
+        {
+            const RawInput raw;
+            writeAll(pausePrompt);
+            goOn = readOneKey();
+        }
         writeAll(goOn ? "\r\n" : "^C\r\n");
         return goOn;
     }

@@ -1,0 +1,357 @@
+// Real programs run through the pseudo-terminal runner: where their output
+// lands in the screen, its colours and characters, the keys they get, how
+// they end, and the shipped interpreter end to end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/command_runner_posix.h"
+
+namespace {
+
+Text text(const std::string& s) {
+    return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+std::string rowOf(const Screen& screen, uint8_t row) {
+    std::string out;
+    for (uint8_t column = 1; column <= Screen::columns; ++column) {
+        out += static_cast<char>(screen.cell(row, column).character);
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+bool screenShows(const Screen& screen, const std::string& part) {
+    for (uint8_t row = 1; row <= Screen::rows; ++row) {
+        if (rowOf(screen, row).find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Counts frames; onPresent may act on what a frame shows, as a user does.
+class RecordingDisplay final : public Display {
+public:
+    void present(const Screen& screen, CursorView cursor) override {
+        ++presents;
+        lastCursor = cursor;
+        if (onPresent) onPresent(screen);
+    }
+    void beep() override { ++beeps; }
+
+    int presents = 0;
+    int beeps = 0;
+    CursorView lastCursor{};
+    std::function<void(const Screen&)> onPresent;
+};
+
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.character == b.character && a.attribute == b.attribute;
+}
+
+bool noChildLeft() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+class CommandRunnerTest : public ::testing::Test {
+protected:
+    CommandRunnerTest() {
+        char pattern[] = "/tmp/portalix-runner-XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    ~CommandRunnerTest() override { std::filesystem::remove_all(folder_); }
+
+    std::string writeFile(const std::string& name, const std::string& content, mode_t mode) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path) << content;
+        chmod(path.c_str(), mode);
+        return path;
+    }
+    // An interpreter made of a shell script.
+    std::string script(const std::string& body) {
+        return writeFile("interpreter.sh", "#!/bin/sh\n" + body + "\n", 0755);
+    }
+    CommandStart run(const std::string& interpreter, const std::string& tail = "",
+                     const std::vector<KeyPress>& typed = {}) {
+        return runner.run(text(interpreter), text(tail), screen, cursor, typed.data(),
+                          static_cast<uint16_t>(typed.size()));
+    }
+    // A yellow-on-red menu screen with a title, as Portalix leaves it.
+    void drawMenu() {
+        screen.setColors(14, 4);
+        screen.clearScreen();
+        screen.printLine("MAIN MENU");
+        screen.printLine("1) Launch");
+    }
+
+    std::string folder_;
+    RecordingDisplay display;
+    int terminalFd = -1;
+    PosixCommandRunner runner{display, terminalFd};
+    Screen screen{};
+    Position cursor{};
+};
+
+TEST_F(CommandRunnerTest, OutputLandsAtTheCursorInTheStartColoursAndKeepsTheRest) {
+    drawMenu();
+    const Screen before = screen;
+    cursor = Position{5, 3};
+    ASSERT_EQ(run(script("printf 'AB\\r\\nC'")), CommandStart::started);
+
+    EXPECT_EQ(rowOf(screen, 5), "  AB");
+    EXPECT_EQ(rowOf(screen, 6), "C");
+    EXPECT_EQ(screen.cell(5, 3).attribute, 0x4E);
+    EXPECT_EQ(cursor.row, 6);
+    EXPECT_EQ(cursor.column, 2);
+    int changed = 0;
+    for (uint8_t row = 1; row <= Screen::rows; ++row) {
+        for (uint8_t column = 1; column <= Screen::columns; ++column) {
+            if (!sameCell(screen.cell(row, column), before.cell(row, column))) ++changed;
+        }
+    }
+    EXPECT_EQ(changed, 3);
+    EXPECT_GE(display.presents, 1);
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(CommandRunnerTest, TheTailBecomesTheSwitchAndTheTextAsOneArgument) {
+    const std::string interpreter = script("printf '%s|%s|%s' \"$#\" \"$1\" \"$2\"");
+    struct Case {
+        const char* tail;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"/C DIR /P *.WAD", "2|/C|DIR /P *.WAD"}, Case{"", "0||"},
+                          Case{"/C  two  blanks ", "2|/C| two  blanks"}}) {
+        screen.clearScreen();
+        cursor = Position{1, 1};
+        ASSERT_EQ(run(interpreter, c.tail), CommandStart::started);
+        EXPECT_EQ(rowOf(screen, 1), c.shown) << c.tail;
+    }
+}
+
+TEST_F(CommandRunnerTest, TerminalColoursBecomePcAttributes) {
+    struct Case {
+        const char* sequence;
+        uint8_t attribute;
+    };
+    const Case cases[] = {
+        {"", 0x07},                          // the start colours
+        {"\\033[31m", 0x04},                 // red
+        {"\\033[34;43m", 0x61},              // blue on yellow, shown as brown
+        {"\\033[1;34m", 0x09},               // bold blue is light blue
+        {"\\033[96m", 0x0B},                 // bright cyan
+        {"\\033[7m", 0x70},                  // reverse
+        {"\\033[5;32m", 0x82},               // blinking green
+        {"\\033[38;2;255;255;80m", 0x0E},    // RGB, nearest is yellow
+        {"\\033[38;5;203m", 0x0C},           // 256 colours, nearest is light red
+    };
+    for (const Case& c : cases) {
+        screen.clearScreen();
+        cursor = Position{1, 1};
+        run(script(std::string("printf '") + c.sequence + "X'"));
+        EXPECT_EQ(screen.cell(1, 1).character, 'X') << c.sequence;
+        EXPECT_EQ(screen.cell(1, 1).attribute, c.attribute) << c.sequence;
+    }
+}
+
+TEST_F(CommandRunnerTest, UnicodeOutputBecomesCodePage437) {
+    cursor = Position{1, 1};
+    // e acute, the smiling face, a full block, a house, and a CJK character.
+    run(script("printf '\\303\\251\\342\\230\\272\\342\\226\\210\\342\\214\\202\\344\\270\\255'"));
+    EXPECT_EQ(screen.cell(1, 1).character, 0x82);
+    EXPECT_EQ(screen.cell(1, 2).character, 0x01);
+    EXPECT_EQ(screen.cell(1, 3).character, 0xDB);
+    EXPECT_EQ(screen.cell(1, 4).character, 0x7F);
+    EXPECT_EQ(screen.cell(1, 5).character, '?');
+}
+
+// Scrolling passes every cell through the emulator: each must come back
+// with its own character and attribute.
+TEST_F(CommandRunnerTest, ScrollingMovesAll25RowsKeepingCharactersAndColours) {
+    drawMenu();
+    for (int code = 0; code < 80; ++code) {
+        screen.cellAt(2, static_cast<uint8_t>(code + 1)) =
+            Cell{static_cast<uint8_t>(code == 0 ? 255 : code * 3), static_cast<uint8_t>(code * 7)};
+    }
+    screen.cellAt(25, 1) = Cell{'Z', 0x1F};
+    const Screen before = screen;
+    cursor = Position{25, 2};
+    run(script("printf '\\n'"));
+
+    for (uint8_t column = 1; column <= Screen::columns; ++column) {
+        EXPECT_TRUE(sameCell(screen.cell(1, column), before.cell(2, column))) << int(column);
+    }
+    EXPECT_TRUE(sameCell(screen.cell(24, 1), Cell{'Z', 0x1F}));
+    EXPECT_EQ(rowOf(screen, 25), "");
+    EXPECT_EQ(screen.cell(25, 1).attribute, 0x4E);
+    EXPECT_EQ(cursor.row, 25);
+    EXPECT_EQ(cursor.column, 1);
+}
+
+TEST_F(CommandRunnerTest, OutputMayEndOnTheBottomRow) {
+    drawMenu();
+    cursor = Position{24, 1};
+    run(script("printf 'row 24\\r\\nbottom'"));
+    EXPECT_EQ(rowOf(screen, 1), "MAIN MENU");
+    EXPECT_EQ(rowOf(screen, 24), "row 24");
+    EXPECT_EQ(rowOf(screen, 25), "bottom");
+    EXPECT_EQ(cursor.row, 25);
+    EXPECT_EQ(cursor.column, 7);
+}
+
+TEST_F(CommandRunnerTest, TheCursorAfterTheLastColumnStaysOnIt) {
+    cursor = Position{3, 75};
+    run(script("printf 'ABCDEF'"));
+    EXPECT_EQ(rowOf(screen, 3), std::string(74, ' ') + "ABCDEF");
+    EXPECT_EQ(cursor.row, 3);
+    EXPECT_EQ(cursor.column, 80);
+}
+
+TEST_F(CommandRunnerTest, KeysTypedAheadAreReadFirstAndNotEchoed) {
+    cursor = Position{1, 1};
+    const std::vector<KeyPress> typed = {{'h', 0x23}, {0x82, 0}, {13, 0x1C},
+                                         {0, scan::up}, {13, 0x1C}};
+    run(script("read first; read second; printf '[%s]' \"$first\"; "
+               "printf '%s' \"$second\" | od -An -tx1 | tr -d ' \\n'"),
+        "", typed);
+    EXPECT_EQ(rowOf(screen, 1), "[h\x82]1b5b41");
+}
+
+TEST_F(CommandRunnerTest, KeysFromTheTerminalReachTheRunningCommand) {
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    PosixCommandRunner liveRunner{display, keys[0]};
+    bool answered = false;
+    display.onPresent = [&](const Screen& shown) {
+        if (!answered && screenShows(shown, "ready")) {
+            answered = write(keys[1], "go\r", 3) == 3;
+        }
+    };
+    cursor = Position{1, 1};
+    const std::string interpreter = script("printf ready; read answer; printf '<%s>' \"$answer\"");
+    liveRunner.run(text(interpreter), Text(), screen, cursor, nullptr, 0);
+    close(keys[0]);
+    close(keys[1]);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(rowOf(screen, 1), "ready<go>");
+}
+
+TEST_F(CommandRunnerTest, AnInterpreterThatCannotRunIsNotStarted) {
+    drawMenu();
+    const Screen before = screen;
+    const std::string missing = folder_ + "/NOSUCH.COM";
+    const std::string notExecutable = writeFile("plain.com", "#!/bin/sh\n", 0644);
+    const std::string notAProgram = writeFile("text.com", "no program here\n", 0755);
+    for (const std::string& interpreter : {missing, notExecutable, notAProgram, folder_}) {
+        cursor = Position{3, 1};
+        EXPECT_EQ(run(interpreter, "/C DIR"), CommandStart::cannotStart) << interpreter;
+        EXPECT_TRUE(noChildLeft());
+        EXPECT_EQ(cursor.row, 3);
+    }
+    EXPECT_EQ(rowOf(screen, 1), rowOf(before, 1));
+    EXPECT_EQ(display.presents, 0);
+}
+
+TEST_F(CommandRunnerTest, ACommandKilledBySignalHasReturned) {
+    cursor = Position{1, 1};
+    EXPECT_EQ(run(script("printf gone; kill -9 $$")), CommandStart::started);
+    EXPECT_EQ(rowOf(screen, 1), "gone");
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The command has ended when the interpreter has, even while something it
+// left behind still holds the terminal.
+TEST_F(CommandRunnerTest, TheRunEndsWithTheInterpreterNotWithItsLeftovers) {
+    const auto start = std::chrono::steady_clock::now();
+    run(script("sleep 10 & printf done"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(screenShows(screen, "done"));
+}
+
+TEST_F(CommandRunnerTest, AFloodOfOutputIsShownInFewFrames) {
+    const auto start = std::chrono::steady_clock::now();
+    run(script("seq 1 30000 | sed 's/^/line /'"));
+    const auto elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(rowOf(screen, 24), "line 30000");
+    EXPECT_LE(display.presents, elapsed_ms / PosixCommandRunner::frameInterval_ms + 2);
+    EXPECT_EQ(display.lastCursor.shape, CursorShape::underline);
+}
+
+TEST_F(CommandRunnerTest, BellsAndAHiddenCursorReachTheDisplay) {
+    run(script("printf '\\007\\033[?25l'"));
+    EXPECT_EQ(display.beeps, 1);
+    EXPECT_EQ(display.lastCursor.shape, CursorShape::hidden);
+}
+
+// ------------------------------------------------ the shipped interpreter
+
+class ShippedInterpreterTest : public CommandRunnerTest {
+protected:
+    // The interpreter as it ships, started in the test's folder.
+    std::string interpreterInFolder() {
+        const Text shipped = runner.defaultInterpreter();
+        const std::string path(reinterpret_cast<const char*>(shipped.bytes()), shipped.length());
+        return writeFile("in_folder.sh",
+                         "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '" + folder_ + "' && exec '" + path +
+                             "' \"$@\"\n",
+                         0755);
+    }
+};
+
+TEST_F(ShippedInterpreterTest, TheDefaultIsCommandComBesideTheProgram) {
+    const Text shipped = runner.defaultInterpreter();
+    const std::string path(reinterpret_cast<const char*>(shipped.bytes()), shipped.length());
+    EXPECT_EQ(path.substr(path.rfind('/')), "/COMMAND.COM");
+    EXPECT_EQ(access(path.c_str(), X_OK), 0) << path;
+}
+
+TEST_F(ShippedInterpreterTest, AnUnknownCommandIsReportedOnTheScreen) {
+    drawMenu();
+    cursor = Position{3, 1};
+    ASSERT_EQ(run(interpreterInFolder(), "/C DOOM2 -devparm -WARP 01"), CommandStart::started);
+    EXPECT_EQ(rowOf(screen, 3), "Bad command or file name");
+    EXPECT_EQ(cursor.row, 4);
+    EXPECT_EQ(cursor.column, 1);
+    EXPECT_EQ(rowOf(screen, 1), "MAIN MENU");
+}
+
+TEST_F(ShippedInterpreterTest, DirPausesAfterEachScreenfulUntilAKey) {
+    for (int i = 0; i < 30; ++i) writeFile("LEVEL" + std::to_string(10 + i) + ".WAD", "PWAD", 0644);
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    PosixCommandRunner liveRunner{display, keys[0]};
+    std::vector<std::string> atPause;
+    display.onPresent = [&](const Screen& shown) {
+        if (!atPause.empty() || !screenShows(shown, "Press any key to continue . . .")) return;
+        for (uint8_t row = 1; row <= Screen::rows; ++row) atPause.push_back(rowOf(shown, row));
+        EXPECT_EQ(write(keys[1], " ", 1), 1);
+    };
+    cursor = Position{1, 1};
+    const std::string interpreter = interpreterInFolder();
+    liveRunner.run(text(interpreter), "/C DIR /P *.WAD", screen, cursor, nullptr, 0);
+    close(keys[0]);
+    close(keys[1]);
+
+    ASSERT_EQ(atPause.size(), 25u);
+    EXPECT_EQ(atPause[1], " Volume in drive C has no label");
+    EXPECT_EQ(atPause[4].substr(0, 12), "LEVEL10  WAD");
+    EXPECT_EQ(atPause[22].substr(0, 12), "LEVEL28  WAD");
+    EXPECT_EQ(atPause[23], "Press any key to continue . . .");
+    EXPECT_TRUE(screenShows(screen, "LEVEL39  WAD"));
+    EXPECT_TRUE(screenShows(screen, "      30 file(s)       120 bytes"));
+    EXPECT_TRUE(screenShows(screen, "bytes free"));
+}
+
+} // namespace
