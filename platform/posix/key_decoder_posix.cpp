@@ -263,6 +263,12 @@ Decoded keypadCodePoint(uint32_t code, const Mods& mods) {
     return c == '\r' ? specialCodePoint(13, mods) : asciiCodePoint(c, mods, 0);
 }
 
+Decoded typedText(uint32_t text) {
+    if (text < 127) return press(printableKey(static_cast<uint8_t>(text)));
+    const uint8_t cp437 = text == 127 ? uint8_t{0} : cp437FromUnicode(text);
+    return cp437 == 0 ? nothing : press(KeyPress{cp437, 0});
+}
+
 // A key reported by its Unicode code point (kitty's CSI u, xterm's
 // CSI 27;m;c~), with its modifiers and the text it types, if given.
 Decoded codePointKey(uint32_t code, const Mods& mods, uint32_t text) {
@@ -272,6 +278,8 @@ Decoded codePointKey(uint32_t code, const Mods& mods, uint32_t text) {
     }
     if (code >= kittyKeypad0 && code <= kittyKeypadDelete) return keypadCodePoint(code, mods);
     if (const Decoded special = specialCodePoint(code, mods); special.effect != Effect::nothing) return special;
+    // The text a key types is what the layout made of it (AltGr, dead keys).
+    if (text >= 32 && !mods.alt && !mods.ctrl) return typedText(text);
     if (code >= 32 && code < 127) return asciiCodePoint(static_cast<uint8_t>(code), mods, text);
     if (code < 128 || mods.alt || mods.ctrl) return nothing;
     const uint8_t cp437 = cp437FromUnicode(text != 0 ? text : code);

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t readChunk = 256;
+// Few enough bytes that the keys they make always fit the decoder's queue.
+constexpr size_t decodeChunk = 8;
 
 bool tooSmall(int fd) {
     winsize size{};
@@ -88,7 +90,7 @@ void PosixTerminal::probeKeyReporting() {
         received.insert(received.end(), chunk, chunk + n);
         answer = key_reporting::readAnswer(received.data(), received.size());
     }
-    decoder_.feed(received.data(), received.size());
+    unread_.insert(unread_.end(), received.begin(), received.end());
     keyReportingAvailable_ = answer.keyReporting;
     setKeyReporting(keyReportingAvailable_);
 }
@@ -145,6 +147,7 @@ bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
     const int64_t start_ms = monotonicMs();
     for (;;) {
         if (decoder_.next(event)) return true;
+        if (feedDecoder()) continue;
         const int64_t now_ms = monotonicMs();
         if (escapeTimedOut(now_ms)) {
             decoder_.timeout();
@@ -184,7 +187,7 @@ bool PosixTerminal::readInput() {
     uint8_t bytes[readChunk];
     const ssize_t n = read(fd_, bytes, sizeof bytes);
     if (n > 0) {
-        decoder_.feed(bytes, static_cast<size_t>(n));
+        unread_.insert(unread_.end(), bytes, bytes + n);
         lastByte_ms_ = monotonicMs();
         return true;
     }
@@ -194,8 +197,21 @@ bool PosixTerminal::readInput() {
     return false;
 }
 
+bool PosixTerminal::feedDecoder() {
+    if (unread_.empty()) return false;
+    uint8_t bytes[decodeChunk];
+    size_t count = 0;
+    while (count < decodeChunk && !unread_.empty()) {
+        bytes[count++] = unread_.front();
+        unread_.pop_front();
+    }
+    decoder_.feed(bytes, count);
+    return true;
+}
+
 void PosixTerminal::discardTyped() {
     tcflush(fd_, TCIFLUSH);
+    unread_.clear();
     decoder_ = KeyDecoder{};
 }
 

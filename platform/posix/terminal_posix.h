@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,7 @@ private:
     void setKeyReporting(bool on);
     bool waitForInput(int32_t timeout_ms);
     bool readInput();
+    bool feedDecoder();
     int32_t pollTimeout(int32_t remaining_ms, int64_t now_ms) const;
     bool escapeTimedOut(int64_t now_ms) const;
     void redrawAfterWake();
@@ -83,6 +85,9 @@ private:
     CursorView lastCursor_{};
     bool presented_ = false;
     KeyDecoder decoder_{};
+    // Bytes read and not yet decoded: the decoder holds only a few dozen
+    // keys, so a long paste goes to it a little at a time.
+    std::deque<uint8_t> unread_;
     int64_t lastByte_ms_ = 0;
     bool keyReportingAvailable_ = false;
     bool keyReportingOn_ = false;

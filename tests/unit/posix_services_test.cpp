@@ -1,0 +1,70 @@
+// The small POSIX services: the tick arithmetic of the clock, the exact
+// environment lookup, and reading the terminal's answer to the key
+// reporting query.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/posix/key_reporting_probe.h"
+#include "platform/posix/system_posix.h"
+
+namespace {
+
+TEST(PosixClock, TicksAre182PerTenSecondsAndAWaitNeverEndsEarly) {
+    EXPECT_EQ(PosixClock::tickAt(54), 0u);
+    EXPECT_EQ(PosixClock::tickAt(55), 1u);
+    EXPECT_EQ(PosixClock::tickAt(10000), 182u);
+    for (uint64_t tick = 1; tick < 20000; ++tick) {
+        const int64_t start_ms = PosixClock::tickStart_ms(tick);
+        ASSERT_EQ(PosixClock::tickAt(start_ms), tick);
+        ASSERT_EQ(PosixClock::tickAt(start_ms - 1), tick - 1);
+    }
+}
+
+TEST(PosixClock, MsUntilTickLiesAhead) {
+    const PosixClock clock;
+    const uint32_t now = clock.ticks();
+    EXPECT_EQ(clock.msUntilTick(now), 0);
+    EXPECT_EQ(clock.msUntilTick(now - 5), 0);
+    const int32_t second_ms = clock.msUntilTick(now + 18);
+    EXPECT_GT(second_ms, 0);
+    EXPECT_LE(second_ms, 990);
+}
+
+TEST(PosixEnvironment, FindsOnlyTheExactName) {
+    setenv("PORTALIX_PROBE", "C:\\DOS\\COMMAND.COM=x", 1);
+    setenv("PORTALIX_PROBE_LONGER", "other", 1);
+    const PosixEnvironment environment;
+    Text value;
+    ASSERT_TRUE(environment.find("PORTALIX_PROBE", value));
+    EXPECT_EQ(value, "C:\\DOS\\COMMAND.COM=x");
+    EXPECT_FALSE(environment.find("portalix_probe", value));
+    EXPECT_FALSE(environment.find("PORTALIX_PROB", value));
+    unsetenv("PORTALIX_PROBE");
+    unsetenv("PORTALIX_PROBE_LONGER");
+}
+
+TEST(KeyReportingProbe, ReadsTheAnswersAmongTypedKeys) {
+    struct Case {
+        std::string bytes;
+        bool keyReporting;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"\x1b[?62;22c", false, true},              // xterm, tmux: no key reporting
+        {"\x1b[?0u\x1b[?62;c", true, true},         // kitty
+        {"ab\x1b[A\x1b[?1u", true, false},          // keys first, the rest not yet in
+        {"\x1b[?62", false, false},                 // cut off
+        {"\x1b[12;1R\x1b[97u", false, false},       // no private marker: not an answer
+    };
+    for (const Case& c : cases) {
+        const auto answer = key_reporting::readAnswer(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                      c.bytes.size());
+        EXPECT_EQ(answer.keyReporting, c.keyReporting) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(answer.complete, c.complete) << testing::PrintToString(c.bytes);
+    }
+}
+
+} // namespace
