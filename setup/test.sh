@@ -6,3 +6,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
 "$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom
 ctest --test-dir "$repo/build/dev" --output-on-failure
+
+# The unit tests once more, under the address and undefined-behaviour sanitizers.
+(cd "$repo" && cmake --preset asan >/dev/null && cmake --build --preset asan &&
+    ctest --preset asan)
