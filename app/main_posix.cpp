@@ -11,6 +11,28 @@
 
 namespace {
 
+// A command reads the user's keys straight from the terminal and knows
+// only their plain encoding, so the enhanced key reporting is off while
+// it runs.
+class PlainKeysWhileRunning final : public CommandRunner {
+public:
+    PlainKeysWhileRunning(CommandRunner& runner, PosixTerminal& terminal)
+        : runner_(runner), terminal_(terminal) {}
+
+    Text defaultInterpreter() const override { return runner_.defaultInterpreter(); }
+    CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                     const KeyPress* typedAhead, uint16_t typedAheadCount) override {
+        terminal_.suspendKeyReporting();
+        const CommandStart start = runner_.run(interpreter, tail, screen, cursor, typedAhead, typedAheadCount);
+        terminal_.resumeKeyReporting();
+        return start;
+    }
+
+private:
+    CommandRunner& runner_;
+    PosixTerminal& terminal_;
+};
+
 int failedStartup(TerminalOpening opening) {
     if (opening == TerminalOpening::tooSmall) {
         return reportStartupFailure("Portalix needs a terminal of at least 80 columns and 25 rows");
@@ -29,7 +51,8 @@ int main() {
     PosixClock clock;
     PosixEnvironment environment;
     PosixProcess process(terminal);
-    PosixCommandRunner commands(terminal, terminal.fd());
+    PosixCommandRunner runner(terminal, terminal.fd());
+    PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;
     Console console(Platform{terminal, terminal, clock, environment, commands, files, process});
     installFailureHandler(&console);

@@ -73,7 +73,7 @@ private:
         return 1;
     }
 
-    VTerm* vt_;
+    VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
 };
