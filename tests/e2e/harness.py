@@ -1,0 +1,749 @@
+#!/usr/bin/env python3
+"""Drives the real portalix binary inside a private tmux server.
+
+Each Session owns one tmux server on its own socket, running one 80x25
+window without a status line. The screen is read back with
+`capture-pane -p -e -N` and turned into a grid of cells holding the
+character as a code page 437 code and the PC colours of the cell
+(foreground 0-15, background, blink). Keys go in with `send-keys`.
+
+Nothing here sleeps for a fixed time to let something happen: every wait
+polls the screen until a condition holds or a deadline passes, and the
+failure then shows the last screen seen.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import threading
+import time
+
+ROWS = 25
+COLUMNS = 80
+POLL_INTERVAL = 0.02
+
+# ---------------------------------------------------------------------------
+# Code page 437
+
+
+_LOW_GLYPHS = (
+    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
+)
+
+
+def _cp437_table():
+    table = {}
+    for code in range(256):
+        if code < 32:
+            glyph = _LOW_GLYPHS[code]
+        elif code == 127:
+            glyph = "\u2302"
+        else:
+            glyph = bytes([code]).decode("cp437")
+        table.setdefault(glyph, code)
+    table[" "] = 32
+    table["\u00A0"] = 255
+    table["\u03B2"] = 225  # beta, sometimes drawn for the German sharp s
+    return table
+
+
+_UNICODE_TO_CP437 = _cp437_table()
+
+
+def cp437_code(char):
+    """The code page 437 code that shows this Unicode character (-1: none)."""
+    return _UNICODE_TO_CP437.get(char, -1)
+
+
+# ---------------------------------------------------------------------------
+# Colours: ANSI colour numbers and RGB back to PC colour numbers
+
+_ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+_PC_RGB = [
+    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170),
+    (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
+    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255),
+    (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255),
+]
+DEFAULT_FG = 7
+DEFAULT_BG = 0
+
+
+def _ansi_index_to_pc(index):
+    if index < 16:
+        return _ANSI_TO_PC[index & 7] + (8 if index >= 8 else 0)
+    if index < 232:
+        index -= 16
+        levels = [0, 95, 135, 175, 215, 255]
+        rgb = (levels[index // 36], levels[(index // 6) % 6], levels[index % 6])
+    else:
+        grey = 8 + (index - 232) * 10
+        rgb = (grey, grey, grey)
+    return _rgb_to_pc(rgb)
+
+
+def _rgb_to_pc(rgb):
+    best = min(range(16), key=lambda n: sum((a - b) ** 2 for a, b in zip(_PC_RGB[n], rgb)))
+    return best
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "blink")
+
+    def __init__(self, char=" ", fg=DEFAULT_FG, bg=DEFAULT_BG, blink=False):
+        self.char = char
+        self.fg = fg
+        self.bg = bg
+        self.blink = blink
+
+    @property
+    def code(self):
+        return cp437_code(self.char)
+
+    def attr(self):
+        return (self.fg, self.bg, self.blink)
+
+    def __eq__(self, other):
+        return isinstance(other, Cell) and (self.char, self.fg, self.bg, self.blink) == (
+            other.char, other.fg, other.bg, other.blink)
+
+    def __repr__(self):
+        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", blink" if self.blink else "")
+
+
+class _Pen:
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.fg = None  # None: the terminal's default colour
+        self.bg = None
+        self.bold = False
+        self.blink = False
+        self.reverse = False
+
+    def cell(self, char):
+        fg = DEFAULT_FG if self.fg is None else self.fg
+        bg = DEFAULT_BG if self.bg is None else self.bg
+        if self.bold and fg < 8:
+            fg += 8  # bold is how an 8-colour terminal shows the bright foregrounds
+        if self.reverse:
+            fg, bg = bg, fg
+        return Cell(char, fg, bg, self.blink)
+
+    def apply(self, params):
+        parts = params.split(";") if params else ["0"]
+        i = 0
+        while i < len(parts):
+            part = parts[i]
+            sub = part.split(":")
+            try:
+                n = int(sub[0]) if sub[0] else 0
+            except ValueError:
+                i += 1
+                continue
+            if n in (38, 48):
+                colour = None
+                if len(sub) > 1:  # colon form 38:5:n or 38:2::r:g:b
+                    nums = [int(x) for x in sub[1:] if x != ""]
+                    if nums and nums[0] == 5 and len(nums) >= 2:
+                        colour = _ansi_index_to_pc(nums[1])
+                    elif nums and nums[0] == 2 and len(nums) >= 4:
+                        colour = _rgb_to_pc(tuple(nums[-3:]))
+                elif i + 2 < len(parts) and parts[i + 1] == "5":
+                    colour = _ansi_index_to_pc(int(parts[i + 2]))
+                    i += 2
+                elif i + 4 < len(parts) and parts[i + 1] == "2":
+                    colour = _rgb_to_pc(tuple(int(x) for x in parts[i + 2:i + 5]))
+                    i += 4
+                if n == 38:
+                    self.fg = colour
+                else:
+                    self.bg = colour
+            elif n == 0:
+                self.reset()
+            elif n == 1:
+                self.bold = True
+            elif n == 22:
+                self.bold = False
+            elif n in (5, 6):
+                self.blink = True
+            elif n == 25:
+                self.blink = False
+            elif n == 7:
+                self.reverse = True
+            elif n == 27:
+                self.reverse = False
+            elif 30 <= n <= 37:
+                self.fg = _ANSI_TO_PC[n - 30]
+            elif n == 39:
+                self.fg = None
+            elif 40 <= n <= 47:
+                self.bg = _ANSI_TO_PC[n - 40]
+            elif n == 49:
+                self.bg = None
+            elif 90 <= n <= 97:
+                self.fg = _ANSI_TO_PC[n - 90] + 8
+            elif 100 <= n <= 107:
+                self.bg = _ANSI_TO_PC[n - 100] + 8
+            i += 1
+
+
+_ESCAPE = re.compile(r"\x1b\[([0-9;:?]*)([A-Za-z])|\x1b[()][0-9A-Za-z]|\x1b.")
+
+
+def parse_capture(text):
+    """Turns `capture-pane -p -e -N` output into ROWS rows of COLUMNS cells.
+
+    Cells that tmux did not report (never written since the last erase)
+    are blanks in the default colours; the program draws every cell of its
+    frames explicitly, so its own cells are always reported.
+    """
+    lines = text.split("\n")
+    grid = []
+    pen = _Pen()
+    for line_number in range(ROWS):
+        line = lines[line_number] if line_number < len(lines) else ""
+        row = []
+        pos = 0
+        while pos < len(line):
+            if line[pos] == "\x1b":
+                m = _ESCAPE.match(line, pos)
+                if m is None:
+                    pos += 1
+                    continue
+                if m.group(2) == "m":
+                    pen.apply(m.group(1))
+                pos = m.end()
+                continue
+            if len(row) < COLUMNS:
+                row.append(pen.cell(line[pos]))
+            pos += 1
+        while len(row) < COLUMNS:
+            row.append(Cell())
+        grid.append(row)
+    return grid
+
+
+class Screen:
+    """One snapshot of the pane: cells, cursor and the pane's state."""
+
+    def __init__(self, capture, info):
+        self.raw = capture
+        self.cells = parse_capture(capture)
+        self.cursor_col = int(info.get("cursor_x", "0")) + 1
+        self.cursor_row = int(info.get("cursor_y", "0")) + 1
+        self.cursor_visible = info.get("cursor_flag") == "1"
+        self.alternate_on = info.get("alternate_on") == "1"
+        self.dead = info.get("pane_dead") == "1"
+        self.exit_status = None  # filled in by the session, which knows how the program ended
+        self.info = info
+
+    # Rows and columns are counted from 1, as on the PC screen.
+    def cell(self, row, col):
+        return self.cells[row - 1][col - 1]
+
+    def row_text(self, row, trim=True):
+        text = "".join(c.char for c in self.cells[row - 1])
+        return text.rstrip(" ") if trim else text
+
+    def text(self):
+        return [self.row_text(r) for r in range(1, ROWS + 1)]
+
+    def find(self, needle):
+        """(row, col) of the first occurrence of needle, or None."""
+        for r in range(1, ROWS + 1):
+            c = self.row_text(r, trim=False).find(needle)
+            if c >= 0:
+                return (r, c + 1)
+        return None
+
+    def find_all(self, needle):
+        found = []
+        for r in range(1, ROWS + 1):
+            line = self.row_text(r, trim=False)
+            start = 0
+            while True:
+                c = line.find(needle, start)
+                if c < 0:
+                    break
+                found.append((r, c + 1))
+                start = c + 1
+        return found
+
+    def contains(self, needle):
+        return self.find(needle) is not None
+
+    def same_as(self, other):
+        return self.cells == other.cells and (self.cursor_row, self.cursor_col, self.cursor_visible) == (
+            other.cursor_row, other.cursor_col, other.cursor_visible)
+
+    def dump(self):
+        """The screen as text with a colour map, for failure messages."""
+        out = ["+" + "-" * COLUMNS + "+  cursor row %d col %d %s%s" % (
+            self.cursor_row, self.cursor_col, "visible" if self.cursor_visible else "hidden",
+            ", pane dead (status %s)" % self.exit_status if self.dead else "")]
+        for r in range(1, ROWS + 1):
+            out.append("|" + self.row_text(r, trim=False) + "| %2d %s" % (r, self._attr_summary(r)))
+        out.append("+" + "-" * COLUMNS + "+")
+        return "\n".join(out)
+
+    def _attr_summary(self, row):
+        runs = []
+        for c in self.cells[row - 1]:
+            a = "%d/%d%s" % (c.fg, c.bg, "*" if c.blink else "")
+            if runs and runs[-1][0] == a:
+                runs[-1][1] += 1
+            else:
+                runs.append([a, 1])
+        return " ".join("%s x%d" % (a, n) for a, n in runs)
+
+
+# ---------------------------------------------------------------------------
+# Failures and skips
+
+
+def serial(fn):
+    """Marks a test that measures time: it runs alone, before the others."""
+    fn.serial = True
+    return fn
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+class TestSkip(Exception):
+    pass
+
+
+def check(condition, message, screen=None):
+    if not condition:
+        if screen is not None:
+            message = "%s\n%s" % (message, screen.dump())
+        raise TestFailure(message)
+
+
+def check_rows(screen, first_row, expected):
+    """Rows from first_row on read exactly the expected texts (trailing blanks trimmed)."""
+    for i, want in enumerate(expected):
+        row = first_row + i
+        got = screen.row_text(row)
+        check(got == want.rstrip(" "), "row %d: expected %r, got %r" % (row, want.rstrip(" "), got), screen)
+
+
+def check_attr(screen, rows, fg, bg, cols=None, blink=False, blanks_fg=False, what=""):
+    """Every cell of rows (and cols) has background bg and no blink; every
+    non-blank one also has foreground fg (blanks too when blanks_fg)."""
+    cols = cols or range(1, COLUMNS + 1)
+    for r in rows:
+        for c in cols:
+            cell = screen.cell(r, c)
+            ok = cell.bg == bg and cell.blink == blink
+            if fg is not None and (blanks_fg or cell.char != " "):
+                ok = ok and cell.fg == fg
+            if not ok:
+                check(False, "%sexpected %s on %d at row %d col %d, got %r" % (
+                    what + ": " if what else "", fg, bg, r, c, cell), screen)
+
+
+# ---------------------------------------------------------------------------
+# tmux sessions
+
+_counter_lock = threading.Lock()
+_counter = [0]
+
+
+def _unique_socket(name):
+    with _counter_lock:
+        _counter[0] += 1
+        n = _counter[0]
+    safe = re.sub(r"[^A-Za-z0-9_]", "_", name)[:40]
+    return "ptx-e2e-%d-%d-%s" % (os.getpid(), n, safe)
+
+
+def _tmux_env():
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+    env["LANG"] = "C.UTF-8"
+    env["LC_ALL"] = "C.UTF-8"
+    return env
+
+
+def terminal_type():
+    """tmux's own terminal type, as the program sees it inside tmux."""
+    for t in ("tmux-256color", "screen-256color", "screen"):
+        if subprocess.run(["infocmp", t], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return t
+    return "screen"
+
+
+_TERM = None
+
+
+class Session:
+    """The program (or a shell around it) running in a private tmux server."""
+
+    def __init__(self, ctx, name):
+        self.ctx = ctx
+        self.socket = _unique_socket(name)
+        self.started = False
+        self.pidfile = os.path.join(ctx.work, "portalix.pid")
+        self.statusfile = os.path.join(ctx.work, "portalix.status")
+        self.last = None
+
+    # -- tmux plumbing -----------------------------------------------------
+    def tmux(self, *args, check_rc=True, timeout=10):
+        proc = subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=_tmux_env(),
+                              timeout=timeout)
+        if check_rc and proc.returncode != 0:
+            raise TestFailure("tmux %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
+        return proc.stdout.decode("utf-8", errors="replace")
+
+    def start(self, env=None, shell_after=False, path_extra=(), program=None):
+        """Starts the program in a fresh 80x25 pane.
+
+        env: variables besides PATH, HOME, TERM and LANG (COMSPEC is set
+        only when given here). shell_after: run it from a shell that prints
+        "rc=<exit status>" afterwards, reads one line (echoing it back as
+        "got[<line>]") and stays alive, so the screen after the end and the
+        terminal's state can be examined.
+        """
+        global _TERM
+        if _TERM is None:
+            _TERM = terminal_type()
+        program = program or self.ctx.portalix
+        variables = {
+            "PATH": ":".join([self.ctx.bin] + list(path_extra) + ["/usr/bin", "/bin"]),
+            "HOME": self.ctx.home,
+            "TERM": _TERM,
+            "LANG": "C.UTF-8",
+        }
+        variables.update(env or {})
+        # The program runs as a child of a shell that notes its pid and its
+        # exit status: tmux does not always collect the status of a pane's
+        # own process.
+        run = os.path.join(self.ctx.work, "run-program.sh")
+        with open(run, "w") as f:
+            f.write("#!/bin/sh\n/bin/sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh %s %s\nrc=$?\n"
+                    "echo \"$rc\" > %s\nexit \"$rc\"\n" % (
+                        shlex.quote(self.pidfile), shlex.quote(program), shlex.quote(self.statusfile)))
+        os.chmod(run, 0o755)
+        target = run
+        if shell_after:
+            wrapper = os.path.join(self.ctx.work, "run-shell.sh")
+            with open(wrapper, "w") as f:
+                f.write("#!/bin/sh\n%s\necho \"rc=$?\"\nIFS= read -r line\necho \"got[$line]\"\n"
+                        "exec sleep 120\n" % shlex.quote(run))
+            os.chmod(wrapper, 0o755)
+            target = wrapper
+        command = "cd %s && exec env -i %s /bin/sh %s" % (
+            shlex.quote(self.ctx.tmp),
+            " ".join(shlex.quote("%s=%s" % kv) for kv in variables.items()),
+            shlex.quote(target))
+        self.ctx.log("command: " + command)
+        self.started = True
+        self.tmux("start-server", ";",
+                  "set-option", "-g", "remain-on-exit", "on", ";",
+                  "set-option", "-g", "remain-on-exit-format", "", ";",
+                  "set-option", "-g", "status", "off", ";",
+                  "set-option", "-g", "default-terminal", _TERM, ";",
+                  "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "t", command)
+        return self
+
+    def kill(self):
+        if self.started:
+            try:
+                self.tmux("kill-server", check_rc=False, timeout=5)
+            except Exception:
+                pass
+            self.started = False
+
+    # -- reading -------------------------------------------------------------
+    _INFO = ("cursor_x", "cursor_y", "cursor_flag", "alternate_on", "pane_dead", "pane_width", "pane_height")
+
+    def screen(self):
+        fmt = "\x1f".join("#{%s}" % k for k in self._INFO)
+        out = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "t", ";", "display-message", "-p", "-t", "t", fmt)
+        body, _, info_line = out.rstrip("\n").rpartition("\n")
+        values = info_line.split("\x1f")
+        info = dict(zip(self._INFO, values))
+        self.last = Screen(body, info)
+        self.last.exit_status = self.exit_status()
+        return self.last
+
+    def exit_status(self):
+        """The program's exit status once it has ended, else None."""
+        try:
+            with open(self.statusfile) as f:
+                text = f.read()
+        except OSError:
+            return None
+        return int(text) if text.endswith("\n") else None
+
+    def wait_for(self, predicate, what, timeout=5.0):
+        """Polls until predicate(screen) is true; returns that screen."""
+        deadline = time.monotonic() + timeout * self.ctx.time_scale
+        while True:
+            s = self.screen()
+            try:
+                if predicate(s):
+                    return s
+            except (IndexError, ValueError):
+                pass
+            if time.monotonic() > deadline:
+                raise TestFailure("timed out after %.1fs waiting for %s\n%s" % (
+                    timeout * self.ctx.time_scale, what, s.dump()))
+            time.sleep(POLL_INTERVAL)
+
+    def wait_text(self, needle, timeout=5.0):
+        return self.wait_for(lambda s: s.contains(needle), "%r on the screen" % needle, timeout)
+
+    def wait_row(self, row, text, timeout=5.0):
+        return self.wait_for(lambda s: s.row_text(row) == text, "row %d to read %r" % (row, text), timeout)
+
+    def wait_exit(self, timeout=5.0):
+        """Waits until the program has ended and its pane is dead; returns the final screen.
+        (Without shell_after; the pane's cursor state is not kept once it is dead.)"""
+        return self.wait_for(lambda s: s.dead and s.exit_status is not None, "the program to end", timeout)
+
+    def hold_unchanged(self, reference, seconds=0.4, what="the screen to stay unchanged"):
+        """Watches the screen for a while; fails on any change against reference."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            s = self.screen()
+            if not s.same_as(reference):
+                raise TestFailure("%s, but it changed.\nbefore:\n%s\nafter:\n%s" % (
+                    what, reference.dump(), s.dump()))
+            time.sleep(POLL_INTERVAL)
+        return reference
+
+    # -- keys ------------------------------------------------------------------
+    def keys(self, *names):
+        """Named keys: Enter, Escape, F1, Up, Space, C-c, or single characters."""
+        self.tmux("send-keys", "-t", "t", *names)
+
+    def type(self, text):
+        if text:
+            self.tmux("send-keys", "-t", "t", "-l", "--", text)
+
+    def line(self, text):
+        self.type(text)
+        self.keys("Enter")
+
+    def program_pid(self):
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            try:
+                with open(self.pidfile) as f:
+                    return int(f.read().strip())
+            except (OSError, ValueError):
+                time.sleep(POLL_INTERVAL)
+        raise TestFailure("the program's pid never appeared in " + self.pidfile)
+
+
+# ---------------------------------------------------------------------------
+# Per-test context: a working directory, stand-in programs, sessions
+
+
+RECORDER = """#!/bin/sh
+# Command interpreter stand-in: notes every argument, one a line.
+: > {out}.tmp
+for arg in "$@"; do printf '%s\\n' "$arg" >> {out}.tmp; done
+mv {out}.tmp {out}
+echo "interpreter stand-in ran"
+exit 0
+"""
+
+FAKE_DOOM2 = """#!/bin/sh
+# Game stand-in: notes its arguments, one a line, and shows them.
+: > {out}.tmp
+for arg in "$@"; do printf '%s\\n' "$arg" >> {out}.tmp; done
+mv {out}.tmp {out}
+echo "DOOM2 stand-in: $*"
+exit 0
+"""
+
+
+class Context:
+    def __init__(self, name, paths, base_tmp, time_scale=1.0):
+        self.name = name
+        self.paths = paths
+        self.portalix = paths["portalix"]
+        self.command_com = paths["command_com"]
+        self.scripts = paths["scripts"]
+        self.time_scale = time_scale
+        root = os.path.join(base_tmp, re.sub(r"[^A-Za-z0-9_]", "_", name))
+        os.makedirs(root)
+        self.root = root
+        self.tmp = os.path.join(root, "cwd")    # the program's working directory
+        self.bin = os.path.join(root, "bin")    # first on PATH
+        self.work = os.path.join(root, "work")  # harness files
+        self.home = os.path.join(root, "home")
+        for d in (self.tmp, self.bin, self.work, self.home):
+            os.makedirs(d)
+        self.sessions = []
+        self.children = []
+        self.messages = []
+
+    def log(self, message):
+        self.messages.append(message)
+
+    def session(self):
+        s = Session(self, self.name)
+        self.sessions.append(s)
+        return s
+
+    def sub(self, name):
+        """A fresh context of its own (working directory, stand-ins) inside this one."""
+        child = Context(self.name + "__" + name, self.paths, self.root, self.time_scale)
+        child.messages = self.messages
+        self.children.append(child)
+        return child
+
+    def close(self):
+        for s in self.sessions:
+            s.kill()
+        for c in self.children:
+            c.close()
+
+    def _script(self, path, text):
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, 0o755)
+        return path
+
+    # The recording interpreter, to be set as COMSPEC.
+    def recorder(self):
+        out = os.path.join(self.work, "interpreter.argv")
+        return self._script(os.path.join(self.work, "recorder.sh"), RECORDER.format(out=shlex.quote(out)))
+
+    def recorded(self):
+        """The recording interpreter's arguments, or None if it never ran."""
+        return _read_lines(os.path.join(self.work, "interpreter.argv"))
+
+    # The game stand-in, put on PATH as DOOM2.
+    def fake_doom2(self):
+        out = os.path.join(self.work, "doom2.argv")
+        return self._script(os.path.join(self.bin, "DOOM2"), FAKE_DOOM2.format(out=shlex.quote(out)))
+
+    def doom2_args(self):
+        return _read_lines(os.path.join(self.work, "doom2.argv"))
+
+    def wait_file(self, reader, what, timeout=5.0):
+        deadline = time.monotonic() + timeout * self.time_scale
+        while True:
+            value = reader()
+            if value is not None:
+                return value
+            if time.monotonic() > deadline:
+                raise TestFailure("timed out waiting for " + what)
+            time.sleep(POLL_INTERVAL)
+
+
+def _read_lines(path):
+    try:
+        with open(path) as f:
+            return f.read().split("\n")[:-1]
+    except OSError:
+        return None
+
+
+def have(program):
+    return shutil.which(program) is not None
+
+
+# ---------------------------------------------------------------------------
+# The program's fixed screens and the ways to reach them
+
+MAIN_MENU = [
+    "",
+    "1) Run DOOM II now.     4) Choose an external PWAD file.",
+    "2) Warp to a level.     5) Other options.",
+    "3) Clear all settings.  6) Exit Portalix.",
+    "",
+    "Please choose a number. (1 - 6)",
+]
+
+WELCOME_TITLE = "Welcome to Portalix!"
+WELCOME_PRESS = "Press a key to get on with it."
+SMILING_FACE = "\u263B"
+HIT_ANY_KEY = "Hit any key to return to system"
+# A run cut short by a failure report or a break ends with this status;
+# every other end with 0.
+FAILURE_EXIT_STATUS = 1
+REPORT = re.compile(r"^(.*) in module PORTALIX at address [0-9A-F]{4}:[0-9A-F]{4}$")
+
+
+def is_welcome(s):
+    return s.row_text(1).find(WELCOME_TITLE) == 27 and s.row_text(12) == WELCOME_PRESS and s.row_text(16) != ""
+
+
+def is_main_menu(s):
+    return all(s.row_text(i + 1) == t for i, t in enumerate(MAIN_MENU)) and s.row_text(7) == ""
+
+
+def wait_welcome(s):
+    return s.wait_for(is_welcome, "the welcome screen")
+
+
+def to_main_menu(s):
+    """From the welcome screen to the main menu with keys the menu ignores.
+
+    A key in the first second ends only the timed wait, so "x" is sent
+    until the menu shows; every "x" that reaches the menu is ignored.
+    """
+    wait_welcome(s)
+    for _ in range(10):
+        s.keys("x")
+        try:
+            return s.wait_for(is_main_menu, "the main menu", timeout=0.6)
+        except TestFailure:
+            continue
+    return s.wait_for(is_main_menu, "the main menu")
+
+
+def main_menu_key(s, key):
+    """Presses key at the main menu once its screen is up."""
+    s.wait_for(is_main_menu, "the main menu")
+    s.keys(key)
+
+
+def report_rows(s):
+    """(row, failure text) of each failure report row on the screen."""
+    found = []
+    for r in range(1, ROWS + 1):
+        m = REPORT.match(s.row_text(r))
+        if m:
+            found.append((r, m.group(1)))
+    return found
+
+
+def wait_report(s, text, timeout=5.0):
+    """Waits for the failure report of text followed by the exit prompt;
+    returns (screen, report row)."""
+    def ready(screen):
+        rows = [r for r, t in report_rows(screen) if t == text]
+        return rows and screen.row_text(rows[-1] + 2) == HIT_ANY_KEY
+    screen = s.wait_for(ready, "the failure report for %r and the exit prompt" % text, timeout)
+    return screen, [r for r, t in report_rows(screen) if t == text][-1]
+
+
+def closing_rows(s, first):
+    """Checks the closing screen's shape from row first: the thank-you line
+    filling row first and leaving row first+1 blank (its 12 trailing blanks),
+    six notice lines, every character light grey on black."""
+    check("Portalix" in s.row_text(first) and "v1.0" in s.row_text(first),
+          "the thank-you line naming Portalix v1.0 expected on row %d" % first, s)
+    check(s.row_text(first + 1) == "", "row %d should hold only the thank-you line's 12 trailing blanks" % (first + 1), s)
+    check(any(s.row_text(r) for r in range(first + 2, first + 8)), "the closing notice expected on rows %d-%d" % (
+        first + 2, first + 7), s)
+    check_attr(s, [first], 7, 0, what="thank-you line")
+    check_attr(s, [first + 1], 7, 0, cols=range(1, 13), what="thank-you line's last 12 blanks")
+    for r in range(first + 2, first + 8):
+        line = s.row_text(r)
+        check(len(line) < 80, "closing notice line on row %d is 80 characters or longer" % r, s)
+        check_attr(s, [r], 7, 0, cols=range(1, len(line) + 1), what="closing notice")

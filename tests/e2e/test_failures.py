@@ -1,0 +1,90 @@
+"""Runs that end early: command lines too long to run, an interpreter that
+cannot be started, a game that is not there, and Ctrl-C at a line prompt."""
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, MAIN_MENU, check, check_attr, check_rows, closing_rows,
+                     main_menu_key, to_main_menu, wait_report)
+from test_editors import LEVEL_MENU, PROMPT, PROMPT_ROW, open_level_menu
+
+# "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
+# " -FILE " + its name + ".WAD".
+SIX_OF_SIX = ["wad%03d" % n for n in range(1, 7)]          # 23 + 6 * 17 = 125 characters
+FIVE_OF_SIX_AND_ONE_OF_FIVE = SIX_OF_SIX[:5] + ["wad06"]   # 23 + 5 * 17 + 16 = 124
+
+
+def add_pwads(s, names):
+    for name in names:
+        main_menu_key(s, "4")
+        s.wait_for(lambda x: x.row_text(8) == "or /D for a directory search." and x.row_text(9) == "",
+                   "the PWAD question")
+        s.line(name)
+        s.wait_for(lambda x: x.row_text(11) == "Press a key...", "the confirmation of %s" % name)
+        s.keys("x")
+
+
+def expect_failure_at_launch(s, text):
+    """The report stands under the main menu, where the command would have run."""
+    screen, row = wait_report(s, text)
+    check_rows(screen, 1, MAIN_MENU)
+    check(row == 8 and screen.row_text(7) == "" and screen.row_text(9) == "" and screen.row_text(10) == HIT_ANY_KEY,
+          "rows 7-10: blank, the report, blank, the exit prompt", screen)
+    s.keys("x")
+    final = s.wait_exit()
+    check(final.exit_status == FAILURE_EXIT_STATUS, "exit status after a failure: %s" % final.exit_status, final)
+
+
+def test_command_line_of_125_characters_is_not_run(ctx):
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    to_main_menu(s)
+    add_pwads(s, SIX_OF_SIX)
+    main_menu_key(s, "1")
+    expect_failure_at_launch(s, "Illegal function call")
+    check(ctx.recorded() is None, "nothing was run: %r" % ctx.recorded())
+
+
+def test_command_line_of_124_characters_is_run(ctx):
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    to_main_menu(s)
+    add_pwads(s, FIVE_OF_SIX_AND_ONE_OF_FIVE)
+    main_menu_key(s, "1")
+    args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
+    expected = "DOOM2 -devparm" + "".join(" -FILE %s.WAD" % n.upper() for n in FIVE_OF_SIX_AND_ONE_OF_FIVE) + \
+        " -WARP 01"
+    check(len(expected) == 124 and args == ["/C", expected], "interpreter arguments %r" % args)
+    final = s.wait_exit()
+    check(final.exit_status == 0, "exit status %s" % final.exit_status, final)
+
+
+def test_missing_interpreter_is_illegal_function_call(ctx):
+    s = ctx.session().start(env={"COMSPEC": ctx.tmp + "/NOSUCH/COMMAND.COM"})
+    to_main_menu(s)
+    s.keys("1")
+    expect_failure_at_launch(s, "Illegal function call")
+
+
+def test_game_not_found_then_closing_screen(ctx):
+    """No DOOM2 on PATH: the shipped interpreter says so and the run ends normally."""
+    s = ctx.session().start(shell_after=True)
+    to_main_menu(s)
+    s.keys("1")
+    screen = s.wait_text("rc=")
+    at = screen.find("Bad command or file name")
+    check(at is not None and at[0] >= 7, "the interpreter's message under the menu", screen)
+    check_rows(screen, 1, MAIN_MENU)
+    closing_rows(screen, at[0] + 1)
+    check(screen.row_text(at[0] + 9) == "rc=0", "exit status 0 below the closing screen", screen)
+
+
+def test_ctrl_c_at_a_line_prompt_breaks(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    open_level_menu(s)
+    s.type("12")
+    s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + "12"), "12 echoed")
+    s.keys("C-c")
+    screen = s.wait_for(lambda x: x.row_text(PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
+    check(screen.row_text(PROMPT_ROW) == LEVEL_MENU[PROMPT_ROW - 1] + "12*Break*", "*Break* right behind 12", screen)
+    check(screen.row_text(PROMPT_ROW + 1) == HIT_ANY_KEY, "the exit prompt alone on the next row", screen)
+    check_attr(screen, [PROMPT_ROW, PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
+    s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
+    s.keys("x")
+    final = s.wait_exit()
+    check(final.exit_status == FAILURE_EXIT_STATUS, "exit status after a break: %s" % final.exit_status, final)

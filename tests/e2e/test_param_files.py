@@ -1,0 +1,82 @@
+"""Parameter files: writing one from the options menu, launching with one,
+and the failure report for a name that cannot be a file."""
+import os
+
+from harness import FAILURE_EXIT_STATUS, HIT_ANY_KEY, check, check_attr, check_rows, closing_rows, is_main_menu, main_menu_key, \
+    to_main_menu, wait_report
+from test_editors import OPTIONS_MENU, is_options_menu, launched_with, more_answer, open_options_menu, \
+    options_entry
+
+CREATE_PROMPT = ["Please enter the path and filename of the alternate parameter file", "you wish to create..."]
+LOAD_PROMPT = ["Please enter the filename of the alternate parameter file you wish", "to load...."]
+
+
+def create_file(s, name):
+    options_entry(s, "12")
+    screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
+                        "the create prompt on rows 19 and 20")
+    check_rows(screen, 1, OPTIONS_MENU + ["12"])
+    check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
+    s.line(name)
+
+
+def test_create_parameter_file(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    open_options_menu(s)
+    options_entry(s, "3")
+    more_answer(s, "Y")
+    create_file(s, "params.txt")
+    screen = s.wait_text("Press a key...")
+    r = screen.find("The file params.txt had been created with these parameters:")
+    check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
+    check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
+                              "-warp  -devparm -nomonsters", "", "Press a key..."])
+    check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+    check(sorted(os.listdir(ctx.tmp)) == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % os.listdir(ctx.tmp))
+    with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
+        content = f.read()
+    check(content == b"-devparm -nomonsters\r\n", "file content %r" % content)
+
+    s.keys("x")  # back at the main menu, not the options menu
+    main_menu_key(s, "5")
+    create_file(s, "Params.Txt")
+    s.wait_text("Press a key...")
+    with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
+        content = f.read()
+    check(content == b"-devparm -nomonsters\r\n" * 2, "a second line appended: %r" % content)
+    s.keys("6")
+    closing_rows(s.wait_exit(), 1)
+
+
+def test_load_parameter_file_launches(ctx):
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    to_main_menu(s)
+    open_options_menu(s)
+    options_entry(s, "3")  # dropped by the load, like -devparm
+    more_answer(s, "Y")
+    options_entry(s, "11")
+    screen = s.wait_for(lambda x: x.row_text(19) == LOAD_PROMPT[0] and x.row_text(20) == LOAD_PROMPT[1],
+                        "the load prompt on rows 19 and 20")
+    check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
+    s.line("game.rsp")
+    launched_with(ctx, s, "DOOM2 @game.rsp -WARP 01")
+
+
+def test_empty_create_name_fails(ctx):
+    s = ctx.session().start(shell_after=True)
+    to_main_menu(s)
+    open_options_menu(s)
+    create_file(s, "")
+    screen, row = wait_report(s, "Bad file name or number")
+    check(row == 23, "the report on row 23", screen)
+    check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
+    check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
+    check(os.listdir(ctx.tmp) == [], "no file written: %s" % os.listdir(ctx.tmp))
+    s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
+    s.keys("x")
+    final = s.wait_text("rc=")
+    h = final.find(HIT_ANY_KEY)
+    check(h is not None and final.row_text(h[0] + 1) == "rc=%d" % FAILURE_EXIT_STATUS,
+          "a line end after the key, then the shell's report of exit status %d" % FAILURE_EXIT_STATUS, final)
+    check(final.cursor_visible, "the cursor is visible after the end", final)
