@@ -46,8 +46,8 @@ PosixTerminal::~PosixTerminal() {
     if (fd_ >= 0) close(fd_);
 }
 
-TerminalOpening PosixTerminal::open() {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+TerminalOpening PosixTerminal::open(const char* path) {
+    fd_ = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return TerminalOpening::noTerminal;
     if (tcgetattr(fd_, &original_) != 0) return TerminalOpening::noTerminal;
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;

@@ -35,8 +35,9 @@ public:
     PosixTerminal& operator=(const PosixTerminal&) = delete;
     ~PosixTerminal();
 
-    // Opens the controlling terminal and checks its size; nothing on it changes.
-    TerminalOpening open();
+    // Opens the controlling terminal (or another one, for tests) and checks
+    // its size; nothing on it changes.
+    TerminalOpening open(const char* path = "/dev/tty");
     // Raw mode, the handlers that give the terminal back on every way out,
     // the key reporting where the terminal has it. The first frame clears it.
     bool takeOver();
