@@ -45,9 +45,12 @@ void Keyboard::discardAll() {
     clear();
 }
 
+// A modifier alone, or a key the buffer would drop, gives the prompt
+// nothing to read, so it does not end the wait.
 void Keyboard::waitForAnyPress() {
     KeyEvent event{};
-    while (!source_.nextEvent(event, KeySource::forever) || event.kind != KeyEvent::Kind::press) {
+    while (!source_.nextEvent(event, KeySource::forever) || event.kind != KeyEvent::Kind::press ||
+           !delivers(event.key)) {
     }
 }
 
