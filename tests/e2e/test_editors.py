@@ -308,3 +308,31 @@ def test_pwad_directory_listing_pages(ctx):
     s.wait_text("Press a key...")
     s.keys("6")
     closing_rows(s.wait_exit(), 1)
+
+
+def test_level_entry_edited_with_keys(ctx):
+    # Esc clears, Left and Del take out a typo, Home and Ins put a digit in
+    # front: the value is what the line shows when Enter is pressed.
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    to_main_menu(s)
+    open_level_menu(s)
+
+    def shows(text):
+        s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + text) if text else
+                   x.row_text(PROMPT_ROW).endswith(PROMPT.rstrip()), "the entry shows %r" % text)
+
+    s.type("99")
+    shows("99")
+    s.keys("Escape")
+    shows("")
+    s.type("3x")
+    shows("3x")
+    s.keys("Left", "DC")
+    shows("3")
+    s.keys("Home", "IC")
+    s.type("1")
+    shows("13")
+    s.keys("Enter")
+    s.wait_for(is_main_menu, "the main menu")
+    s.keys("1")
+    launched_with(ctx, s, "DOOM2 -devparm -WARP 13")
