@@ -102,19 +102,6 @@ std::string sgrOf(uint8_t attribute) {
 
 // ------------------------------------------------------------- characters
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // The code page 437 code whose glyph shows the character; what the PC
 // cannot show becomes a question mark.
 uint8_t pcCharacter(uint32_t codePoint) {

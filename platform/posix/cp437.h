@@ -1,6 +1,7 @@
 // Code page 437, the PC's character set, and Unicode.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The Unicode character that each of the 256 codes shows on the PC screen.
 // The control codes 1..31 and 127 show their PC glyphs (1 is a smiling
@@ -10,3 +11,7 @@ extern const uint16_t cp437ToUnicode[256];
 // The code 128..255 that shows the Unicode character, or 0 when code
 // page 437 has no such character above the ASCII range.
 uint8_t cp437FromUnicode(uint32_t codePoint);
+
+// Appends the character as UTF-8 (code points below 0x10000, which covers
+// every glyph of the table above).
+void appendUtf8(std::string& out, uint32_t codePoint);

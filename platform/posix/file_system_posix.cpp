@@ -38,19 +38,6 @@ FileStatus statusOf(int error) {
 
 int fdOf(FileHandle handle) { return static_cast<int>(handle); }
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // The components as the host spells names: code page 437 made UTF-8.
 std::vector<std::string> hostNames(const Text& components) {
     std::vector<std::string> names;
