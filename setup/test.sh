@@ -10,3 +10,7 @@ ctest --test-dir "$repo/build/dev" --output-on-failure
 # The unit tests once more, under the address and undefined-behaviour sanitizers.
 (cd "$repo" && cmake --preset asan >/dev/null && cmake --build --preset asan &&
     ctest --preset asan)
+
+# Each libFuzzer target for a short fixed time (tests/fuzz/run_all.sh takes
+# a longer time as its argument).
+"$repo/tests/fuzz/run_all.sh" 20
