@@ -1,0 +1,738 @@
+#!/usr/bin/env python3
+"""Drives a DOS program inside DOSBox under Xvfb and reads its screen back.
+
+Each Session owns one Xvfb server on a display of its own, one DOSBox
+with a generated dosbox.conf and a fresh folder mounted as drive C:, and
+one TCP connection on which DOSBox's null-modem COM1 talks to the harness.
+
+- Keys go in with xdotool (XTEST) into the DOSBox window, which has the
+  input focus on its own display.
+- The screen comes back from SCRSEND.COM, a resident helper started before
+  the program: the harness writes a request byte into the serial line and the helper
+  answers from the serial interrupt with the 80x25 text cells of B800:0000,
+  the CRTC cursor and a few BIOS bytes (see scrsend.S for the format).
+- The program runs from RUNTEST.BAT, which notes its exit code in EXIT.TXT
+  and then waits in IDLE.COM, printing nothing, so the last screen the
+  program left stays readable.
+
+Nothing here sleeps for a fixed time to let something happen: every wait
+polls the screen (or the C: folder) until a condition holds or a deadline
+passes, and the failure then shows the last screen seen.
+"""
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import time
+
+ROWS = 25
+COLUMNS = 80
+POLL_INTERVAL = 0.02
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# ---------------------------------------------------------------------------
+# Code page 437: the glyphs the PC shows for each byte
+
+_LOW_GLYPHS = (
+    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
+)
+
+
+def glyph(code):
+    """The Unicode character that shows the code page 437 byte code."""
+    if code < 32:
+        return _LOW_GLYPHS[code]
+    if code == 127:
+        return "\u2302"
+    if code == 255:
+        return "\u00A0"
+    return bytes([code]).decode("cp437")
+
+
+_GLYPHS = [glyph(c) for c in range(256)]
+
+
+class Cell:
+    """One character cell: its byte and its attribute byte."""
+    __slots__ = ("code", "attr")
+
+    def __init__(self, code=32, attr=0x07):
+        self.code = code
+        self.attr = attr
+
+    @property
+    def char(self):
+        return _GLYPHS[self.code]
+
+    @property
+    def fg(self):
+        return self.attr & 0x0F
+
+    @property
+    def bg(self):
+        return (self.attr >> 4) & 0x07
+
+    @property
+    def blink(self):
+        return bool(self.attr & 0x80)
+
+    def __eq__(self, other):
+        return isinstance(other, Cell) and (self.code, self.attr) == (other.code, other.attr)
+
+    def __repr__(self):
+        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", blink" if self.blink else "")
+
+
+class Screen:
+    """One snapshot of the display as SCRSEND.COM sent it."""
+
+    def __init__(self, info, chars, attrs):
+        self.info = info
+        self.cells = [[Cell(chars[r * COLUMNS + c], attrs[r * COLUMNS + c]) for c in range(COLUMNS)]
+                      for r in range(ROWS)]
+        crtc = info["crtc"]
+        start = (crtc[2] << 8) | crtc[3]
+        location = ((crtc[4] << 8) | crtc[5]) - start
+        self.cursor_row = location // COLUMNS + 1
+        self.cursor_col = location % COLUMNS + 1
+        self.cursor_shape = (crtc[0] & 0x1F, crtc[1] & 0x1F)
+        self.cursor_visible = (not crtc[0] & 0x20 and self.cursor_shape[0] <= self.cursor_shape[1]
+                               and 0 <= location < ROWS * COLUMNS)
+        self.exit_code = None  # filled in by the session once the program has ended
+
+    # Rows and columns are counted from 1, as on the PC screen.
+    def cell(self, row, col):
+        return self.cells[row - 1][col - 1]
+
+    def row_text(self, row, trim=True):
+        text = "".join(c.char for c in self.cells[row - 1])
+        return text.rstrip(" ") if trim else text
+
+    def text(self):
+        return [self.row_text(r) for r in range(1, ROWS + 1)]
+
+    def find(self, needle):
+        """(row, col) of the first occurrence of needle, or None."""
+        for r in range(1, ROWS + 1):
+            c = self.row_text(r, trim=False).find(needle)
+            if c >= 0:
+                return (r, c + 1)
+        return None
+
+    def contains(self, needle):
+        return self.find(needle) is not None
+
+    def same_as(self, other):
+        return self.cells == other.cells and (self.cursor_row, self.cursor_col, self.cursor_visible) == (
+            other.cursor_row, other.cursor_col, other.cursor_visible)
+
+    def dump(self):
+        """The screen as text with its attribute runs, for failure messages."""
+        out = ["+" + "-" * COLUMNS + "+  cursor row %d col %d %s, shape %d-%d, mode %02Xh%s" % (
+            self.cursor_row, self.cursor_col, "visible" if self.cursor_visible else "hidden",
+            self.cursor_shape[0], self.cursor_shape[1], self.info["mode"],
+            ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")]
+        for r in range(1, ROWS + 1):
+            out.append("|" + self.row_text(r, trim=False) + "| %2d %s" % (r, self._attr_runs(r)))
+        out.append("+" + "-" * COLUMNS + "+")
+        return "\n".join(out)
+
+    def _attr_runs(self, row):
+        runs = []
+        for c in self.cells[row - 1]:
+            if runs and runs[-1][0] == c.attr:
+                runs[-1][1] += 1
+            else:
+                runs.append([c.attr, 1])
+        return " ".join("%02X x%d" % (a, n) for a, n in runs)
+
+
+# ---------------------------------------------------------------------------
+# Failures and skips
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+class TestSkip(Exception):
+    pass
+
+
+def serial(fn):
+    """Marks a test that measures time: it runs alone, before the others."""
+    fn.serial = True
+    return fn
+
+
+def check(condition, message, screen=None):
+    if not condition:
+        if screen is not None:
+            message = "%s\n%s" % (message, screen.dump())
+        raise TestFailure(message)
+
+
+def check_rows(screen, first_row, expected):
+    """Rows from first_row on read exactly the expected texts (trailing blanks trimmed)."""
+    for i, want in enumerate(expected):
+        row = first_row + i
+        got = screen.row_text(row)
+        check(got == want.rstrip(" "), "row %d: expected %r, got %r" % (row, want.rstrip(" "), got), screen)
+
+
+def check_attr(screen, rows, fg, bg, cols=None, blink=False, blanks_fg=False, what=""):
+    """Every cell of rows (and cols) has background bg and no blink; every
+    non-blank one also has foreground fg (blanks too when blanks_fg)."""
+    cols = cols or range(1, COLUMNS + 1)
+    for r in rows:
+        for c in cols:
+            cell = screen.cell(r, c)
+            ok = cell.bg == bg and cell.blink == blink
+            if fg is not None and (blanks_fg or cell.code != 32):
+                ok = ok and cell.fg == fg
+            if not ok:
+                check(False, "%sexpected %s on %d at row %d col %d, got %r" % (
+                    what + ": " if what else "", fg, bg, r, c, cell), screen)
+
+
+# ---------------------------------------------------------------------------
+# Golden screens: tests/dos/golden/NAME.txt holds one screen row a line.
+# A line "<any>" stands for a row of free wording that must not be blank;
+# rows after the last line of the file must be blank.
+
+ANY_ROW = "<any>"
+
+
+def golden(name):
+    with open(os.path.join(HERE, "golden", name + ".txt"), encoding="utf-8") as f:
+        return [line.rstrip("\n").rstrip(" ") for line in f]
+
+
+def matches_golden(screen, rows, first_row=1, rest_blank=True):
+    for i, want in enumerate(rows):
+        got = screen.row_text(first_row + i)
+        if (got == "") if want == ANY_ROW else (got != want):
+            return False
+    if rest_blank:
+        return all(screen.row_text(r) == "" for r in range(first_row + len(rows), ROWS + 1))
+    return True
+
+
+def check_golden(screen, name, first_row=1, rest_blank=True):
+    rows = golden(name)
+    for i, want in enumerate(rows):
+        row = first_row + i
+        got = screen.row_text(row)
+        if want == ANY_ROW:
+            check(got != "", "row %d (%s): text expected, the row is blank" % (row, name), screen)
+        else:
+            check(got == want, "row %d (%s): expected %r, got %r" % (row, name, want, got), screen)
+    if rest_blank:
+        for row in range(first_row + len(rows), ROWS + 1):
+            check(screen.row_text(row) == "", "row %d (%s): blank expected" % (row, name), screen)
+
+
+# ---------------------------------------------------------------------------
+# The helper programs, assembled with GNU as for 16-bit real mode
+
+HELPERS = ("scrsend", "idle", "devtest")
+
+
+def build_helpers(out_dir):
+    """Assembles SCRSEND.COM, IDLE.COM and DEVTEST.COM into out_dir."""
+    os.makedirs(out_dir, exist_ok=True)
+    for name in HELPERS:
+        obj = os.path.join(out_dir, name + ".o")
+        com = os.path.join(out_dir, name.upper() + ".COM")
+        for command in (["as", "--32", "-o", obj, os.path.join(HERE, name + ".S")],
+                        ["ld", "-m", "elf_i386", "-T", os.path.join(HERE, "com.ld"), "-o", com, obj]):
+            proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+            if proc.returncode != 0:
+                raise RuntimeError("%s failed:\n%s" % (" ".join(command), proc.stdout.decode(errors="replace")))
+    return {name: os.path.join(out_dir, name.upper() + ".COM") for name in HELPERS}
+
+
+# ---------------------------------------------------------------------------
+# DOSBox sessions
+
+DOSBOX_CONF = """\
+[sdl]
+fullscreen=false
+output=surface
+usescancodes=false
+waitonerror=false
+autolock=false
+
+[dosbox]
+machine=svga_s3
+memsize=16
+captures={work}
+
+[render]
+frameskip=0
+aspect=false
+scaler=none
+
+[cpu]
+core=normal
+cputype=auto
+cycles={cycles}
+
+[mixer]
+nosound=true
+
+[midi]
+mpu401=none
+mididevice=none
+
+[sblaster]
+sbtype=none
+
+[gus]
+gus=false
+
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+
+[joystick]
+joysticktype=none
+
+[serial]
+serial1=nullmodem server:127.0.0.1 port:{port} transparent:1 rxdelay:0 txdelay:1
+serial2=disabled
+serial3=disabled
+serial4=disabled
+
+[dos]
+xms=true
+ems=true
+umb=true
+keyboardlayout=none
+
+[ipx]
+ipx=false
+
+[autoexec]
+"""
+
+# Runs the program, notes its exit code for the harness and then waits
+# without printing anything. EXIT.TXT is written only once the program has
+# ended ("rc=N" for 0 to 15, "rc=16+" above); READY.TXT tells the harness
+# that the screen helper is in place.
+def runtest_bat(command):
+    lines = ["@ECHO OFF", "SCRSEND", "ECHO ready>READY.TXT", command]
+    lines += ["IF ERRORLEVEL %d GOTO rc%d" % (n, n) for n in range(16, 0, -1)]
+    lines += ["ECHO rc=0>EXIT.TXT", "GOTO idle"]
+    for n in range(1, 17):
+        lines += [":rc%d" % n, "ECHO rc=%s>EXIT.TXT" % (n if n < 16 else "16+"), "GOTO idle"]
+    lines += [":idle", "IDLE"]
+    return "\n".join(lines) + "\n"
+
+
+# The game stand-in: notes its arguments in ARGS.TXT, one a line (SHIFT
+# reaches past the ninth), and says that it ran. ARGS.TXT appears whole,
+# by a rename. (DOSBox applies a redirection to the whole line, even
+# behind an IF, so the loop has no redirection but the ECHO's own.)
+DOOM2_BAT = """\
+@ECHO OFF
+:next
+IF "%1"=="" GOTO done
+ECHO %1>>ARGS.TMP
+SHIFT
+GOTO next
+:done
+REN ARGS.TMP ARGS.TXT
+ECHO DOOM2 stand-in ran
+"""
+
+# Keys by the names tests/e2e uses for tmux, mapped onto X key names; any
+# other name goes to xdotool as it is (Return, Escape, F1, ctrl+c, shift).
+_KEY_NAMES = {
+    "Enter": "Return", "Space": "space", "BSpace": "BackSpace", "IC": "Insert", "DC": "Delete",
+    "PPage": "Prior", "NPage": "Next", "C-c": "ctrl+c", "C-Left": "ctrl+Left", "C-Right": "ctrl+Right",
+    "C-End": "ctrl+End", "S-Tab": "shift+Tab", "Shift": "shift",
+}
+
+
+def _key_name(name):
+    if name in _KEY_NAMES:
+        return _KEY_NAMES[name]
+    if len(name) == 1:
+        return {" ": "space"}.get(name, name)
+    return name
+
+
+class SessionError(TestFailure):
+    pass
+
+
+class Session:
+    """One DOSBox running one program from a fresh drive C:."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+        self.xvfb = None
+        self.dosbox = None
+        self.listener = None
+        self.conn = None
+        self.display = None
+        self.window = None
+        self.buffer = b""
+        self.request = 0
+        self.last = None
+        self.program_name = None
+        self.harness_files = set()
+        self.cycles = ctx.paths.get("cycles", "fixed 20000")
+
+    # -- start and stop ------------------------------------------------------
+    def start(self, program=None, files=None, command=None, timeout=20.0):
+        """Starts DOSBox with the program (default: PORTALIX.COM) on drive C:.
+
+        files: {name: bytes or text} put into C: besides the program, the
+        helpers and DOOM2.BAT. command: the line RUNTEST.BAT runs instead of
+        the program's own name (for example to redirect its output).
+        """
+        program = program or self.ctx.paths["program"]
+        drive = self.ctx.drive
+        self.program_name = os.path.basename(program).upper()
+        self.harness_files = {self.program_name, "SCRSEND.COM", "IDLE.COM", "RUNTEST.BAT", "DOOM2.BAT"}
+        shutil.copy(program, os.path.join(drive, self.program_name))
+        for name in ("scrsend", "idle"):
+            shutil.copy(self.ctx.paths["helpers"][name], os.path.join(drive, name.upper() + ".COM"))
+        base = os.path.splitext(os.path.basename(program).upper())[0]
+        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(command or base))
+        self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
+        for name, content in (files or {}).items():
+            self._write(os.path.join(drive, name), content)
+        deadline = time.monotonic() + timeout * self.ctx.time_scale
+        self._start_xvfb(deadline)
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        port = self.listener.getsockname()[1]
+        conf = os.path.join(self.ctx.work, "dosbox.conf")
+        self._write(conf, DOSBOX_CONF.format(port=port, cycles=self.cycles, work=self.ctx.work), dos=False)
+        env = self._x_env()
+        env.update({"HOME": self.ctx.work, "SDL_AUDIODRIVER": "dummy"})
+        command_line = ["dosbox", "-conf", conf, "-noconsole",
+                        "-c", "mount c \"%s\"" % drive, "-c", "c:", "-c", "RUNTEST"]
+        self.ctx.log("dosbox: " + " ".join(command_line))
+        self.dosbox = subprocess.Popen(command_line, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
+                                       stderr=subprocess.STDOUT, start_new_session=True)
+        self.conn = self._accept(deadline)
+        self.window = self._find_window(deadline)
+        self.ctx.wait_file(lambda: self.file_bytes("READY.TXT"), "the screen helper to be installed",
+                           timeout=max(1.0, deadline - time.monotonic()))
+        return self
+
+    def _write(self, path, content, dos=True):
+        if isinstance(content, str):
+            if dos:
+                content = content.replace("\r\n", "\n").replace("\n", "\r\n")
+            content = content.encode("cp437")
+        with open(path, "wb") as f:
+            f.write(content)
+
+    def _x_env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")}
+        env["DISPLAY"] = ":%s" % self.display
+        return env
+
+    def _start_xvfb(self, deadline):
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=open(os.path.join(self.ctx.work, "xvfb.log"), "wb"), stderr=subprocess.STDOUT,
+                start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            text = b""
+            while not text.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(0.0, left))
+                if not ready:
+                    raise SessionError("Xvfb did not report its display in time")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise SessionError("Xvfb ended before it reported a display (see %s)" % self.ctx.work)
+                text += chunk
+            self.display = int(text.strip())
+            self.ctx.log("Xvfb on display :%d" % self.display)
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+    def _accept(self, deadline):
+        while True:
+            left = deadline - time.monotonic()
+            if self.dosbox.poll() is not None:
+                raise SessionError("DOSBox ended (status %s) before it opened its serial line\n%s" % (
+                    self.dosbox.returncode, self.log_tail()))
+            if left <= 0:
+                raise SessionError("DOSBox did not connect its serial line in time\n" + self.log_tail())
+            self.listener.settimeout(min(0.2, left))
+            try:
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            return conn
+
+    def _xdotool(self, *args, timeout=10.0):
+        proc = subprocess.run(["xdotool"] + list(args), env=self._x_env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if proc.returncode != 0:
+            raise SessionError("xdotool %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
+        return proc.stdout.decode(errors="replace")
+
+    def _find_window(self, deadline):
+        while True:
+            try:
+                out = self._xdotool("search", "--onlyvisible", "--class", "dosbox", timeout=5)
+            except SessionError:
+                out = ""
+            windows = out.split()
+            if windows:
+                window = windows[0]
+                self._xdotool("windowfocus", "--sync", window, timeout=5)
+                return window
+            if time.monotonic() > deadline:
+                raise SessionError("the DOSBox window did not appear\n" + self.log_tail())
+            time.sleep(0.05)
+
+    def log_tail(self, lines=15):
+        try:
+            with open(os.path.join(self.ctx.work, "dosbox.log"), "rb") as f:
+                text = f.read().decode(errors="replace")
+        except OSError:
+            return ""
+        kept = [line for line in text.splitlines() if not line.startswith("ALSA lib")]
+        return "-- dosbox.log --\n" + "\n".join(kept[-lines:])
+
+    def kill(self):
+        for sock in (self.conn, self.listener):
+            if sock is not None:
+                try:
+                    sock.close()
+                except OSError:
+                    pass
+        self.conn = self.listener = None
+        for proc in (self.dosbox, self.xvfb):
+            if proc is None or proc.poll() is not None:
+                continue
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+            except OSError:
+                pass
+            try:
+                proc.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                proc.wait(timeout=3)
+        self.dosbox = self.xvfb = None
+
+    # -- reading the screen ----------------------------------------------------
+    def _take(self, count, deadline):
+        while len(self.buffer) < count:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise socket.timeout()
+            self.conn.settimeout(left)
+            chunk = self.conn.recv(65536)
+            if not chunk:
+                raise SessionError("DOSBox closed its serial line\n" + self.log_tail())
+            self.buffer += chunk
+        data, self.buffer = self.buffer[:count], self.buffer[count:]
+        return data
+
+    def _plane(self, deadline):
+        out = bytearray()
+        while len(out) < ROWS * COLUMNS:
+            c = self._take(1, deadline)[0]
+            out += self._take(c + 1, deadline) if c < 128 else self._take(1, deadline) * (c - 125)
+        if len(out) != ROWS * COLUMNS:
+            raise ValueError("a packed plane overran its 2000 cells")
+        return bytes(out)
+
+    def _snapshot(self, request, deadline):
+        """Reads answers until the one to request; earlier ones came too late for theirs."""
+        while True:
+            while self._take(1, deadline) != b"P":
+                pass
+            if self._take(2, deadline) != b"XS":
+                continue
+            answered = self._take(1, deadline)[0]
+            screen = self._snapshot_body(deadline)
+            if answered == request:
+                return screen
+
+    def _snapshot_body(self, deadline):
+        head = self._take(13, deadline)
+        info = {"mode": head[0], "columns": head[1] | (head[2] << 8), "rows": head[3] + 1,
+                "bios_cursor": (head[5] + 1, head[4] + 1), "page": head[6], "crtc": list(head[7:13])}
+        chars = self._plane(deadline)
+        attrs = self._plane(deadline)
+        trailer = self._take(4, deadline)
+        if trailer[:3] != b"END" or (sum(chars) + sum(attrs)) & 0xFF != trailer[3]:
+            raise ValueError("bad snapshot trailer")
+        return Screen(info, chars, attrs)
+
+    def screen(self, timeout=5.0):
+        """A fresh snapshot of the display (asking again when an answer is lost)."""
+        deadline = time.monotonic() + timeout * self.ctx.time_scale
+        while True:
+            self.request = self.request % 255 + 1
+            self.conn.sendall(bytes([self.request]))
+            try:
+                screen = self._snapshot(self.request, min(deadline, time.monotonic() + 1.0 * self.ctx.time_scale))
+                break
+            except ValueError as e:
+                self.ctx.log("snapshot dropped: %s" % e)
+                self.buffer = b""
+            except socket.timeout:
+                pass
+            if time.monotonic() > deadline:
+                raise SessionError("no screen snapshot from DOSBox in time\n" + self.log_tail())
+        screen.exit_code = self.exit_code()
+        self.last = screen
+        return screen
+
+    def wait_for(self, predicate, what, timeout=5.0):
+        """Polls until predicate(screen) is true; returns that screen."""
+        deadline = time.monotonic() + timeout * self.ctx.time_scale
+        while True:
+            s = self.screen()
+            try:
+                if predicate(s):
+                    return s
+            except (IndexError, ValueError):
+                pass
+            if time.monotonic() > deadline:
+                raise TestFailure("timed out after %.1fs waiting for %s\n%s" % (
+                    timeout * self.ctx.time_scale, what, s.dump()))
+            time.sleep(POLL_INTERVAL)
+
+    def wait_text(self, needle, timeout=5.0):
+        return self.wait_for(lambda s: s.contains(needle), "%r on the screen" % needle, timeout)
+
+    def wait_exit(self, timeout=5.0):
+        """Waits until the program has ended; returns the screen it left."""
+        self.ctx.wait_file(self.exit_code, "the program to end", timeout)
+        return self.screen()
+
+    def hold_unchanged(self, reference, seconds=0.4, what="the screen to stay unchanged"):
+        """Watches the screen for a while; fails on any change against reference."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            s = self.screen()
+            if not s.same_as(reference):
+                raise TestFailure("%s, but it changed.\nbefore:\n%s\nafter:\n%s" % (
+                    what, reference.dump(), s.dump()))
+            time.sleep(POLL_INTERVAL)
+        return reference
+
+    # -- the program's files ---------------------------------------------------
+    def file_bytes(self, name):
+        """The bytes of a file on drive C: (name matched without regard to case), or None."""
+        folder = self.ctx.drive
+        for part in name.replace("\\", "/").split("/"):
+            try:
+                entries = os.listdir(folder)
+            except OSError:
+                return None
+            found = [e for e in entries if e.upper() == part.upper()]
+            if not found:
+                return None
+            folder = os.path.join(folder, found[0])
+        try:
+            with open(folder, "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def exit_code(self):
+        """The program's exit code once RUNTEST.BAT has noted it, else None."""
+        data = self.file_bytes("EXIT.TXT")
+        if data is None:
+            return None
+        m = re.match(rb"rc=(\d+)", data)
+        return int(m.group(1)) if m else -1  # 16 stands for 16 or more
+
+    def doom2_args(self):
+        """The arguments the DOOM2.BAT stand-in received, or None if it never ran."""
+        data = self.file_bytes("ARGS.TXT")
+        if data is None:
+            return None
+        return [line for line in data.decode("cp437").split("\r\n") if line.strip()]
+
+    def user_files(self):
+        """The names on drive C: other than those the harness put there."""
+        ours = self.harness_files | {"READY.TXT", "EXIT.TXT"}
+        return sorted(e for e in os.listdir(self.ctx.drive) if e not in ours)
+
+    # -- keys --------------------------------------------------------------------
+    def keys(self, *names):
+        """Named keys (Enter, Escape, F1, Up, Space, C-c, Shift) or single characters."""
+        self._xdotool("key", "--clearmodifiers", "--delay", "40", *[_key_name(n) for n in names])
+
+    def type(self, text):
+        if text:
+            self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
+
+    def line(self, text):
+        self.type(text)
+        self.keys("Enter")
+
+
+# ---------------------------------------------------------------------------
+# Per-test context: a drive C:, a folder for the harness's own files
+
+
+class Context:
+    def __init__(self, name, paths, base_tmp, time_scale=1.0):
+        self.name = name
+        self.paths = paths
+        self.time_scale = time_scale
+        self.root = os.path.join(base_tmp, re.sub(r"[^A-Za-z0-9_]", "_", name))
+        self.drive = os.path.join(self.root, "c")
+        self.work = os.path.join(self.root, "work")
+        os.makedirs(self.drive)
+        os.makedirs(self.work)
+        self.sessions = []
+        self.messages = []
+
+    def log(self, message):
+        self.messages.append(message)
+
+    def session(self):
+        s = Session(self)
+        self.sessions.append(s)
+        return s
+
+    def close(self):
+        for s in self.sessions:
+            s.kill()
+
+    def wait_file(self, reader, what, timeout=5.0):
+        deadline = time.monotonic() + timeout * self.time_scale
+        while True:
+            value = reader()
+            if value is not None:
+                return value
+            if time.monotonic() > deadline:
+                raise TestFailure("timed out waiting for " + what)
+            time.sleep(POLL_INTERVAL)
