@@ -239,11 +239,11 @@ def check_golden(screen, name, first_row=1, rest_blank=True):
 # ---------------------------------------------------------------------------
 # The helper programs, assembled with GNU as for 16-bit real mode
 
-HELPERS = ("scrsend", "idle", "devtest")
+HELPERS = ("scrsend", "idle", "devtest", "tail")
 
 
 def build_helpers(out_dir):
-    """Assembles SCRSEND.COM, IDLE.COM and DEVTEST.COM into out_dir."""
+    """Assembles SCRSEND.COM, IDLE.COM, DEVTEST.COM and TAIL.COM into out_dir."""
     os.makedirs(out_dir, exist_ok=True)
     for name in HELPERS:
         obj = os.path.join(out_dir, name + ".o")
@@ -325,8 +325,10 @@ ipx=false
 # without printing anything. EXIT.TXT is written only once the program has
 # ended ("rc=N" for 0 to 15, "rc=16+" above); READY.TXT tells the harness
 # that the screen helper is in place.
-def runtest_bat(command):
-    lines = ["@ECHO OFF", "SCRSEND", "ECHO ready>READY.TXT", command]
+def runtest_bat(command, env=None):
+    lines = ["@ECHO OFF", "SCRSEND", "ECHO ready>READY.TXT"]
+    lines += ["SET %s=%s" % kv for kv in (env or {}).items()]
+    lines += [command]
     lines += ["IF ERRORLEVEL %d GOTO rc%d" % (n, n) for n in range(16, 0, -1)]
     lines += ["ECHO rc=0>EXIT.TXT", "GOTO idle"]
     for n in range(1, 17):
@@ -391,22 +393,31 @@ class Session:
         self.cycles = ctx.paths.get("cycles", "fixed 20000")
 
     # -- start and stop ------------------------------------------------------
-    def start(self, program=None, files=None, command=None, timeout=20.0):
+    def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0):
         """Starts DOSBox with the program (default: PORTALIX.COM) on drive C:.
 
         files: {name: bytes or text} put into C: besides the program, the
         helpers and DOOM2.BAT. command: the line RUNTEST.BAT runs instead of
         the program's own name (for example to redirect its output).
+        env: variables SET before the program starts. tail: put TAIL.COM on
+        C: and make it the COMSPEC, so the command tail handed to the
+        interpreter lands in TAIL.BIN.
         """
         program = program or self.ctx.paths["program"]
         drive = self.ctx.drive
         self.program_name = os.path.basename(program).upper()
-        self.harness_files = {self.program_name, "SCRSEND.COM", "IDLE.COM", "RUNTEST.BAT", "DOOM2.BAT"}
+        self.harness_files = {self.program_name, "RUNTEST.BAT", "DOOM2.BAT"}
         shutil.copy(program, os.path.join(drive, self.program_name))
-        for name in ("scrsend", "idle"):
+        env = dict(env or {})
+        helpers = ["scrsend", "idle"]
+        if tail:
+            helpers.append("tail")
+            env["COMSPEC"] = "C:\\TAIL.COM"
+        for name in helpers:
             shutil.copy(self.ctx.paths["helpers"][name], os.path.join(drive, name.upper() + ".COM"))
+            self.harness_files.add(name.upper() + ".COM")
         base = os.path.splitext(os.path.basename(program).upper())[0]
-        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(command or base))
+        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(command or base, env))
         self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
         for name, content in (files or {}).items():
             self._write(os.path.join(drive, name), content)
@@ -418,12 +429,12 @@ class Session:
         port = self.listener.getsockname()[1]
         conf = os.path.join(self.ctx.work, "dosbox.conf")
         self._write(conf, DOSBOX_CONF.format(port=port, cycles=self.cycles, work=self.ctx.work), dos=False)
-        env = self._x_env()
-        env.update({"HOME": self.ctx.work, "SDL_AUDIODRIVER": "dummy"})
+        x_env = self._x_env()
+        x_env.update({"HOME": self.ctx.work, "SDL_AUDIODRIVER": "dummy"})
         command_line = ["dosbox", "-conf", conf, "-noconsole",
                         "-c", "mount c \"%s\"" % drive, "-c", "c:", "-c", "RUNTEST"]
         self.ctx.log("dosbox: " + " ".join(command_line))
-        self.dosbox = subprocess.Popen(command_line, env=env, stdin=subprocess.DEVNULL,
+        self.dosbox = subprocess.Popen(command_line, env=x_env, stdin=subprocess.DEVNULL,
                                        stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
                                        stderr=subprocess.STDOUT, start_new_session=True)
         self.conn = self._accept(deadline)
@@ -678,6 +689,10 @@ class Session:
         if data is None:
             return None
         return [line for line in data.decode("cp437").split("\r\n") if line.strip()]
+
+    def tail(self):
+        """The command tail TAIL.COM received (length byte to CR), or None if it never ran."""
+        return self.file_bytes("TAIL.BIN")
 
     def user_files(self):
         """The names on drive C: other than those the harness put there."""

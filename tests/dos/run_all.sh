@@ -36,7 +36,7 @@ if [ ! -f "$program" ]; then
     exit 0
 fi
 
-if ! "$repo/setup/packages.sh" dosbox xvfb xdotool binutils python3 </dev/null; then
+if ! sh "$repo/setup/packages.sh" dosbox xvfb xdotool binutils python3 </dev/null; then
     echo "dos: FAILED: dosbox, xvfb, xdotool and binutils are needed and could not be installed" >&2
     exit 1
 fi

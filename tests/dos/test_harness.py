@@ -42,3 +42,12 @@ def test_stand_in_game_notes_its_arguments(ctx):
     got = s.doom2_args()
     check(got == " ".join(args).split(), "recorded arguments %r" % got)
     check(s.screen().contains("DOOM2 stand-in ran"), "the stand-in says it ran", s.last)
+
+
+def test_command_tail_recorder(ctx):
+    """TAIL.COM, started as COMSPEC would be, keeps its tail byte for byte."""
+    s = ctx.session().start(program=ctx.paths["helpers"]["devtest"], tail=True,
+                            command="TAIL /C DOOM2  -devparm -WARP 01")
+    s.wait_exit()
+    tail = s.tail()
+    check(tail == b"\x1c /C DOOM2  -devparm -WARP 01\r", "tail %r" % tail)

@@ -1,0 +1,132 @@
+"""Clear, the level menu, the options and difficulty menus, and the PWAD
+prompt with DOSBox's own DIR for "/D", each ending in a launch whose
+arguments the DOOM2.BAT stand-in notes."""
+import time
+
+from harness import check, check_attr, check_golden, check_rows
+from screens import (CLEARED, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, PRESS_A_KEY, PWAD_QUESTION, closing_rows,
+                     is_difficulty_menu, is_level_menu, is_main_menu, is_more_prompt, launched_with, main_menu_key,
+                     more_answer, open_level_menu, open_options_menu, options_entry, to_main_menu)
+
+
+def test_clear_then_run_has_two_blanks(ctx):
+    """The command tail, caught by TAIL.COM as COMSPEC, shows both blanks
+    after DOOM2 that Clear's " -devparm" brings."""
+    s = ctx.session().start(tail=True)
+    to_main_menu(s)
+    s.keys("3")
+    screen = s.wait_for(lambda x: x.row_text(7) == CLEARED, "the Clear message on row 7")
+    check_rows(screen, 1, MAIN_MENU)
+    check_attr(screen, range(1, 26), 14, 4, what="Clear message in yellow on red")
+    s.keys("1")  # ends the pause and is then the menu's choice
+    final = s.wait_exit(timeout=10)
+    command = b"/C DOOM2  -devparm -WARP 01"
+    check(s.tail() == bytes([len(command)]) + command + b"\r", "command tail %r" % s.tail(), final)
+    check(final.exit_code == 0, "exit code %s" % final.exit_code, final)
+
+
+def test_level_refused_then_accepted(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    screen = open_level_menu(s)
+    check_golden(screen, "level_menu")
+    check(screen.cell(13, 5).code == 34 and screen.cell(13, 7).code == 34, "the O between double quotes", screen)
+    check_attr(screen, range(1, 26), 14, 4, what="level menu")
+    for entry in ("33", "0", ""):
+        s.type(entry)
+        if entry:
+            s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + entry), "%r echoed" % entry)
+        s.keys("Enter")
+        s.wait_for(is_level_menu, "the level menu redrawn after the refused entry %r" % entry)
+    s.line(" 7 ")
+    main_menu_key(s, "1")
+    launched_with(s, ["-devparm", "-WARP", "07"])
+
+
+def test_options_and_difficulty(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    screen = open_options_menu(s)
+    check_golden(screen, "options_menu")
+    check_attr(screen, range(1, 26), 14, 4, what="options menu")
+    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (18, 1),
+          "typing starts at row 18, column 1", screen)
+    options_entry(s, "10")
+    prompt = s.wait_for(is_more_prompt, "the more-parameters prompt")
+    check_golden(prompt, "more_prompt")
+    check(not prompt.cursor_visible, "no cursor at the one-key prompt", prompt)
+    for key in ("Enter", "x"):
+        s.keys(key)
+        s.hold_unchanged(prompt, 0.2, "the more-parameters prompt ignores %s" % key)
+    s.keys("y")
+    options_entry(s, "13")
+    menu = s.wait_for(is_difficulty_menu, "the difficulty menu")
+    check_golden(menu, "difficulty_menu")
+    check_attr(menu, range(1, 26), 14, 4, what="difficulty menu")
+    s.keys("6")
+    s.hold_unchanged(menu, 0.2, "the difficulty menu ignores 6")
+    s.keys("4")
+    more_answer(s, "N")
+    main_menu_key(s, "1")
+    launched_with(s, ["-devparm", "-turbo", "255", "-SKILL", "4", "-WARP", "01"])
+
+
+def test_pwad_prompt_and_confirmation(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    s.keys("4")
+    screen = s.wait_for(lambda x: x.row_text(7) == PWAD_QUESTION[0] and x.row_text(8) == PWAD_QUESTION[1],
+                        "the PWAD question under the menu")
+    check_rows(screen, 1, MAIN_MENU)
+    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (9, 1), "typing at row 9", screen)
+    s.line("mywad")
+    screen = s.wait_for(lambda x: x.row_text(11) == PRESS_A_KEY, "Press a key... on row 11")
+    check_rows(screen, 9, ["mywad", "Got it. Added" + " " * 15 + "MYWAD.WAD.", PRESS_A_KEY])
+    check_attr(screen, range(1, 26), 14, 4, what="PWAD prompt")
+    s.keys("1")  # ends the pause, then launches from the main menu
+    launched_with(s, ["-devparm", "-FILE", "MYWAD.WAD", "-WARP", "01"])
+
+
+def test_pwad_directory_listing_with_dir(ctx):
+    """/D runs DOSBox's own DIR /P *.WAD, a page at a time, then asks again."""
+    names = ["LEVEL%02d.WAD" % n for n in range(1, 41)]
+    files = {name: "PWAD" for name in names}
+    files["README.TXT"] = "not a PWAD"
+    s = ctx.session().start(files=files)
+    to_main_menu(s)
+    s.keys("4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.line("/d")  # upper-cased before it is compared
+    seen = set()
+    pauses = 0
+
+    def paused(x):
+        return any("Press any key" in x.row_text(r) for r in range(max(1, x.cursor_row - 1), x.cursor_row + 1))
+
+    def asked_again(x):
+        r = x.cursor_row
+        return (r > 9 and x.row_text(r) == "" and x.row_text(r - 1) == PWAD_QUESTION[1] and
+                x.row_text(r - 2) == PWAD_QUESTION[0])
+
+    screen = None
+    for _ in range(10):
+        screen = s.wait_for(lambda x: paused(x) or asked_again(x),
+                            "a page of the listing or the question again", timeout=8)
+        seen |= {n for n in names if screen.contains(n[:-4])}
+        check(not screen.contains("README"), "only .WAD files are listed", screen)
+        if asked_again(screen):
+            break
+        pauses += 1
+        before = screen
+        s.keys("space")
+        s.wait_for(lambda x: not x.same_as(before), "the listing to go on after a key")
+    check(pauses >= 1, "a listing longer than a screen pauses", screen)
+    check("LEVEL01.WAD" in seen and "LEVEL40.WAD" in seen, "first and last files listed; seen %s" % sorted(seen),
+          screen)
+    check(screen.cursor_col == 1 and screen.cursor_visible, "typing starts at column 1 under the question", screen)
+    s.line("x")
+    s.wait_text(PRESS_A_KEY)
+    s.keys("6")
+    final = s.wait_exit()
+    closing_rows(final, 1)
+    check(s.doom2_args() is None, "nothing but DIR was run")

@@ -1,0 +1,39 @@
+"""Game command lines at the limit: 124 characters are handed over, 125
+end the run with the failure report and nothing is run."""
+from harness import check, check_rows
+from screens import FAILURE_EXIT, HIT_ANY_KEY, MAIN_MENU, add_pwad, main_menu_key, to_main_menu, wait_report
+
+# "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
+# " -FILE " + its name + ".WAD".
+SIX_OF_SIX = ["wad%03d" % n for n in range(1, 7)]          # 23 + 6 * 17 = 125 characters
+FIVE_OF_SIX_AND_ONE_OF_FIVE = SIX_OF_SIX[:5] + ["wad06"]   # 23 + 5 * 17 + 16 = 124
+
+
+def test_command_line_of_125_characters_is_not_run(ctx):
+    s = ctx.session().start(tail=True)
+    to_main_menu(s)
+    for name in SIX_OF_SIX:
+        add_pwad(s, name)
+    main_menu_key(s, "1")
+    screen, row = wait_report(s, "Illegal function call")
+    check_rows(screen, 1, MAIN_MENU)
+    check(row == 8 and screen.row_text(7) == "" and screen.row_text(9) == "" and screen.row_text(10) == HIT_ANY_KEY,
+          "rows 7-10: blank, the report, blank, the exit prompt", screen)
+    s.keys("x")
+    final = s.wait_exit()
+    check(final.exit_code == FAILURE_EXIT, "exit code %s after a failure report" % final.exit_code, final)
+    check(s.tail() is None, "the interpreter was not started: %r" % s.tail())
+
+
+def test_command_line_of_124_characters_is_run(ctx):
+    s = ctx.session().start(tail=True)
+    to_main_menu(s)
+    for name in FIVE_OF_SIX_AND_ONE_OF_FIVE:
+        add_pwad(s, name)
+    main_menu_key(s, "1")
+    final = s.wait_exit(timeout=10)
+    command = ("DOOM2 -devparm" + "".join(" -FILE %s.WAD" % n.upper() for n in FIVE_OF_SIX_AND_ONE_OF_FIVE) +
+               " -WARP 01").encode()
+    check(len(command) == 124, "the command line is 124 characters")
+    check(s.tail() == bytes([127]) + b"/C " + command + b"\r", "command tail %r" % s.tail(), final)
+    check(final.exit_code == 0, "exit code %s" % final.exit_code, final)

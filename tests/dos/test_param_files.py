@@ -1,0 +1,92 @@
+"""Parameter files written from the options menu, byte for byte: a new
+file, a second line, the end-of-file mark rule, the 8.3 name; and the
+failure report for an empty name."""
+from harness import check, check_attr, check_rows
+from screens import (CREATE_PROMPT, FAILURE_EXIT, HIT_ANY_KEY, OPTIONS_MENU, PRESS_A_KEY, closing_rows,
+                     main_menu_key, more_answer, open_options_menu, options_entry, to_main_menu, wait_report)
+
+
+def create_file(s, name):
+    options_entry(s, "12")
+    screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
+                        "the create prompt on rows 19 and 20")
+    check_rows(screen, 1, OPTIONS_MENU + ["", "12"])
+    check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
+    s.line(name)
+
+
+def test_create_parameter_file(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    open_options_menu(s)
+    options_entry(s, "3")
+    more_answer(s, "Y")
+    create_file(s, "params.txt")
+    screen = s.wait_text(PRESS_A_KEY)
+    r = screen.find("The file params.txt had been created with these parameters:")
+    check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
+    check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
+                              "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
+    check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+    check(s.user_files() == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % s.user_files())
+    content = s.file_bytes("PARAMS.TXT")
+    check(content == b"-devparm -nomonsters\r\n", "file content %r" % content)
+
+    s.keys("x")  # back at the main menu, not the options menu
+    main_menu_key(s, "5")
+    create_file(s, "Params.Txt")
+    s.wait_text(PRESS_A_KEY)
+    content = s.file_bytes("PARAMS.TXT")
+    check(content == b"-devparm -nomonsters\r\n" * 2, "a second line appended: %r" % content)
+
+    s.keys("x")
+    main_menu_key(s, "5")
+    create_file(s, "params.text")
+    s.wait_text(PRESS_A_KEY)
+    check(s.file_bytes("PARAMS.TEX") == b"-devparm -nomonsters\r\n", "params.text makes PARAMS.TEX: %s" %
+          s.user_files())
+    s.keys("6")
+    closing_rows(s.wait_exit(), 1)
+
+
+def test_end_of_file_mark(ctx):
+    """A Ctrl-Z among the last 128 bytes is where the line goes; the file is never shortened."""
+    middle = bytearray(b"".join(b"%03d" % n for n in range(100)))  # 300 bytes of digits
+    middle[250] = 26
+    far = bytearray(b"x" * 300)
+    far[10] = 26  # more than 128 bytes before the end: not looked at
+    files = {"LASTZ.TXT": b"first line\r\n\x1a", "MIDDLEZ.TXT": bytes(middle), "FARZ.TXT": bytes(far)}
+    s = ctx.session().start(files=files)
+    to_main_menu(s)
+    line = b"-devparm\r\n"  # 10 bytes
+    for name in ("lastz.txt", "middlez.txt", "farz.txt"):
+        main_menu_key(s, "5")
+        create_file(s, name)
+        s.wait_text(PRESS_A_KEY)
+        s.keys("x")
+    s.wait_text("Please choose a number.")
+    check(s.file_bytes("LASTZ.TXT") == b"first line\r\n" + line, "LASTZ.TXT: %r" % s.file_bytes("LASTZ.TXT"))
+    expected = bytes(middle[:250]) + line + bytes(middle[260:])
+    got = s.file_bytes("MIDDLEZ.TXT")
+    check(got == expected and len(got) == 300, "MIDDLEZ.TXT: bytes 250-259 become the line, 300 bytes stay: %r"
+          % got)
+    check(s.file_bytes("FARZ.TXT") == bytes(far) + line, "FARZ.TXT: the line after the last byte: %r" %
+          s.file_bytes("FARZ.TXT"))
+
+
+def test_empty_create_name_fails(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    open_options_menu(s)
+    create_file(s, "")
+    screen, row = wait_report(s, "Bad file name or number")
+    check(row == 23, "the report on row 23", screen)
+    check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
+    check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
+    check(s.user_files() == [], "no file written: %s" % s.user_files())
+    s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
+    s.keys("x")
+    final = s.wait_exit()
+    check(final.exit_code == FAILURE_EXIT, "exit code %s after a failure report" % final.exit_code, final)
+    h = final.find(HIT_ANY_KEY)
+    check(h is not None and h[0] == 24, "the key ends the prompt with a line end (one scroll)", final)
