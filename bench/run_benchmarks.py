@@ -129,13 +129,19 @@ class Bench:
         with open(include, "w") as f:
             f.write(",".join(str(b) for b in frame) + "\n")
         floor = self.tool("one_frame")
-        subprocess.run(["g++", "-O2", "-DFRAME_FILE=\"%s\"" % include, "-o", floor,
-                        os.path.join(HERE, "one_frame.cpp")], check=True)
+        compile_floor = ["g++", "-O2", "-DFRAME_FILE=\"%s\"" % include, os.path.join(HERE, "one_frame.cpp")]
+        subprocess.run(compile_floor + ["-o", floor], check=True)
+        # The same, made to load the shared libraries Portalix loads: what
+        # is left between the two is Portalix's own start-up work.
+        with_libraries = self.tool("one_frame_libraries")
+        subprocess.run(compile_floor + ["-o", with_libraries, "-Wl,--no-as-needed", "-lvterm", "-ltinfo",
+                                        "-lstdc++", "-lm"], check=True)
         text = "\n".join(rows).strip("\n")
         while "\n\n\n" in text:
             text = text.replace("\n\n\n", "\n\n")
         dialog = shutil.which("dialog")
-        contenders = [("portalix", [self.portalix]), ("one-write floor", [floor])]
+        contenders = [("portalix", [self.portalix]), ("one-write floor", [floor]),
+                      ("floor + its libraries", [with_libraries])]
         if dialog:
             contenders.append(("dialog --msgbox", [dialog, "--msgbox", text, "25", "80"]))
         else:
@@ -160,14 +166,22 @@ class Bench:
                     raise BenchError("%s: first screen incomplete (%d of %d bytes)" % (
                         name, len(p.output), expected[name]))
                 times[name].append(p.last_read - p.started)
-        print("   %-18s %10s %10s %10s %8s" % ("program", "median ms", "p10 ms", "p90 ms", "bytes"))
+        print("   %-22s %10s %10s %10s %8s" % ("program", "median ms", "p10 ms", "p90 ms", "bytes"))
         for name, _ in contenders:
             t = times[name]
-            print("   %-18s %10.2f %10.2f %10.2f %8d" % (
+            print("   %-22s %10.2f %10.2f %10.2f %8d" % (
                 name, median_ms(t), quantile_ms(t, 0.1), quantile_ms(t, 0.9), expected[name]))
         p_ms = median_ms(times["portalix"])
         floor_ms = median_ms(times["one-write floor"])
+        lib_ms = median_ms(times["floor + its libraries"])
         print("   portalix / one-write floor: %.2fx (goal: at most 1.5x)" % ratio(p_ms, floor_ms))
+        print("   of portalix's %.2f ms: %.2f ms loading its shared libraries (libstdc++, libvterm, libtinfo, libm),"
+              % (p_ms, lib_ms - floor_ms))
+        codes = subprocess.run([self.tool("codes_cost"), "xterm-256color"], capture_output=True, text=True)
+        if codes.returncode == 0:
+            print("   %.2f ms working out its escape sequences from terminfo (best of 20, codes_cost),"
+                  % (float(codes.stdout) / 1000))
+        print("   the rest the answer to its terminal query and drawing the frame")
         self.report("start to first screen vs one write", "<= 1.5x",
                     "%.2fx (%.2f ms vs %.2f ms)" % (ratio(p_ms, floor_ms), p_ms, floor_ms),
                     ratio(p_ms, floor_ms) <= 1.5)
@@ -274,23 +288,33 @@ class Bench:
         self.to_main_menu(p)
         p.send(b"2")
         p.read_until_quiet(0.2)
+        # The floor takes a key right after each of Portalix's, so that both
+        # see the same machine at the same moment.
+        floor = self.spawn([self.tool("echo_keys")])
+        floor.read_until_quiet(0.1)
+        floor_samples = []
+
+        def floor_key():
+            floor_samples.append(self._measure(floor, b"a", False)[0])
+
         # A frame is found by its end (the cursor shown again), which only a
         # frame that changes a cell has: every key must change one, so the
         # characters are ones the level screen does not show, and each pass
         # types other ones than the pass before.
         passes = {}
-        passes["append, line grows 1..255"] = self._type_line(p, 255, lambda k: b"#$%&*+=~^@"[k % 10:k % 10 + 1])
+        passes["append, line grows 1..255"] = self._type_line(
+            p, 255, lambda k: b"#$%&*+=~^@"[k % 10:k % 10 + 1], then=floor_key)
         self._key(p, HOME)
-        passes["overwrite, line full at 255"] = self._type_line(p, 255, lambda k: b"<>[]{}|;/_"[k % 10:k % 10 + 1])
+        passes["overwrite, line full at 255"] = self._type_line(
+            p, 255, lambda k: b"<>[]{}|;/_"[k % 10:k % 10 + 1], then=floor_key)
         self._key(p, HOME)
         self._key(p, CTRL_END)
         # Home leaves insert mode, so each character goes in after Home and Ins.
+        self._key(p, HOME + INSERT)
         passes["insert at line start, 1..255"] = self._type_line(
-            p, 255, lambda k: b"0123456789"[k % 10:k % 10 + 1], after=HOME + INSERT, before=HOME + INSERT)
+            p, 255, lambda k: b"0123456789"[k % 10:k % 10 + 1],
+            then=lambda: (floor_key(), self._key(p, HOME + INSERT)))
         p.kill()
-
-        floor = self.spawn([self.tool("echo_keys")])
-        floor_times = self._type_line(floor, 255, lambda k: b"a", check=False)
         floor.kill()
 
         buckets = [(1, 32), (33, 64), (65, 128), (129, 192), (193, 255)]
@@ -303,7 +327,6 @@ class Bench:
                 cells.append("%7.0f" % (statistics.median(chosen) * 1e6) if chosen else "%7s" % "-")
             print("   %-32s %s" % (name, "  ".join(cells)))
             all_times += [t for _, t, _ in samples]
-        floor_all = [t for _, t, _ in floor_times]
         for name, samples in passes.items():
             sizes = [n for _, _, n in samples]
             print("   %-32s frame bytes: min %d, median %d, max %d" % (
@@ -312,10 +335,10 @@ class Bench:
         # Flatness: per pass, the longest lines' median against the shortest's.
         growth = max(ratio(statistics.median([t for length, t, _ in s if length > 192]),
                            statistics.median([t for length, t, _ in s if length <= 32])) for s in passes.values())
-        f = median_ms(floor_all)
-        print("   all %d keys: median %.3f ms, p90 %.3f ms; echo floor (bare raw-mode echo): median %.3f ms"
-              % (len(all_times), m, quantile_ms(all_times, 0.9), f))
-        print("   portalix / floor: %.2fx; 193-255 against 1-32, the largest of the passes: %.2fx"
+        f = median_ms(floor_samples)
+        print("   all %d keys: median %.3f ms, p90 %.3f ms; bare raw-mode echo, interleaved: median %.3f ms,"
+              " p90 %.3f ms" % (len(all_times), m, quantile_ms(all_times, 0.9), f, quantile_ms(floor_samples, 0.9)))
+        print("   portalix / echo: %.2fx; 193-255 against 1-32, the largest of the passes: %.2fx"
               " (goal: under 1 ms, flat)" % (ratio(m, f), growth))
         self.report("key to screen, line editor", "< 1 ms, flat",
                     "median %.3f ms (%.2fx the bare echo), long/short %.2fx" % (m, ratio(m, f), growth),
@@ -327,26 +350,27 @@ class Bench:
         p.send(key)
         p.read_until_quiet(0.05)
 
-    def _type_line(self, p, count, char_of, after=None, before=None, check=True):
-        """Types count characters; per key (line length after it, seconds,
-        bytes of the frame)."""
-        if before:
-            self._key(p, before)
+    def _measure(self, p, key, check=True):
+        """One key to the end of its frame: (seconds, bytes of the frame)."""
+        start = len(p.output)
+        t0 = time.perf_counter()
+        p.send(key)
+        if not p.read_until(lambda q: q.output.find(b"\x1b[?25h", start) >= 0, 5):
+            raise BenchError("no frame for the key %r" % key)
+        took = p.last_read - t0
+        p.read_until_quiet(0.003)  # the rest of the frame, should it come in pieces
+        if check and not p.screen.contains(key.decode()):
+            raise BenchError("typed %r not on the screen" % key)
+        return took, len(p.output) - start
+
+    def _type_line(self, p, count, char_of, then):
+        """Types count characters, calling then() after each; per key (line
+        length after it, seconds, bytes of the frame)."""
         samples = []
         for k in range(count):
-            start = len(p.output)
-            key = char_of(k)
-            t0 = time.perf_counter()
-            p.send(key)
-            if not p.read_until(lambda q: q.output.find(b"\x1b[?25h", start) >= 0, 5):
-                raise BenchError("no frame for key %d" % k)
-            t1 = p.last_read
-            p.read_until_quiet(0.003)  # the rest of the frame, should it come in pieces
-            if check and not p.screen.contains(key.decode()):
-                raise BenchError("typed %r not on the screen" % key)
-            samples.append((k + 1, t1 - t0, len(p.output) - start))
-            if after:
-                self._key(p, after)
+            took, size = self._measure(p, char_of(k))
+            samples.append((k + 1, took, size))
+            then()
         return samples
 
     # ------------------------------------------- 4. output relay

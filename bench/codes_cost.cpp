@@ -1,0 +1,36 @@
+// How long the terminal back end takes to work out its escape sequences
+// (the cursor address of every cell, the colours of every attribute) for
+// one terminal type: part of every start, before the first frame.
+//
+//   codes_cost [TERMINAL_TYPE]   (default xterm-256color)
+#include <time.h>
+
+#include <cstdio>
+
+#include "platform/posix/terminal_codes.h"
+
+namespace {
+
+double nowUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* type = argc > 1 ? argv[1] : "xterm-256color";
+    constexpr int rounds = 20;
+    double best_us = 1e12;
+    size_t bytes = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const double start_us = nowUs();
+        const TerminalCodes codes = terminalCodes(type, -1);
+        const double took_us = nowUs() - start_us;
+        if (took_us < best_us) best_us = took_us;
+        bytes = codes.cursorTo[24][79].size();
+    }
+    std::printf("%.0f\n", best_us);
+    return bytes == 0 ? 1 : 0;
+}
