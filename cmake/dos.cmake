@@ -1,0 +1,72 @@
+# The MS-DOS build: PORTALIX.COM, a flat .COM file made with the host's own
+# g++ and binutils. The code is 16-bit real mode for a 386 (-m16), linked
+# at offset 0x100 of one 64 KiB segment by platform/dos/portalix_com.ld,
+# with the start-up and interrupt handlers of platform/dos/*_dos.S and no
+# C or C++ library at all. Configured on its own (the "dos" preset), so the
+# host build and its test dependencies are not involved.
+
+set(PORTALIX_DOS_STRING_SPACE_BYTES 14336 CACHE STRING "Bytes of the string space in PORTALIX.COM")
+set(PORTALIX_DOS_STACK_BYTES 6144 CACHE STRING "Bytes of the stack of PORTALIX.COM")
+
+# The host compiler drives the assembler too, so both halves come from
+# the same toolchain.
+set(CMAKE_ASM_COMPILER ${CMAKE_CXX_COMPILER})
+enable_language(ASM)
+foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+    set(CMAKE_CXX_FLAGS_${config} "")
+    set(CMAKE_ASM_FLAGS_${config} "")
+endforeach()
+
+set(PORTALIX_DOS_TARGET_FLAGS -m16 -march=i386)
+set(PORTALIX_DOS_CXX_FLAGS
+    ${PORTALIX_DOS_TARGET_FLAGS} -Os -ffreestanding -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -nostdlib
+    # Debian's defaults that need a run time or newer instructions.
+    -fno-stack-protector -fcf-protection=none -fno-stack-clash-protection
+    # 4-byte stack alignment is all a 386 wants, and it saves stack and code.
+    -mpreferred-stack-boundary=2
+    -ffunction-sections -fdata-sections
+    -Wall -Wextra -Wpedantic)
+
+file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/console/*.cpp
+    ${CMAKE_SOURCE_DIR}/launcher/*.cpp
+    ${CMAKE_SOURCE_DIR}/editors/*.cpp)
+file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.cpp)
+file(GLOB PORTALIX_DOS_ASSEMBLY CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.S)
+set(PORTALIX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/portalix_com.ld)
+
+add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SOURCES})
+target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(portalix_core PUBLIC
+    PORTALIX_STRING_SPACE_BYTES=${PORTALIX_DOS_STRING_SPACE_BYTES})
+target_compile_options(portalix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:${PORTALIX_DOS_CXX_FLAGS}>)
+
+# The linked image is an ELF file with the .COM's addresses; objcopy makes
+# the .COM of it once it has passed the checks.
+add_executable(portalix_dos app/main_dos.cpp ${PORTALIX_DOS_ASSEMBLY})
+set_target_properties(portalix_dos PROPERTIES OUTPUT_NAME PORTALIX.ELF
+    LINK_DEPENDS ${PORTALIX_DOS_LINKER_SCRIPT})
+target_compile_options(portalix_dos PRIVATE $<$<COMPILE_LANGUAGE:ASM>:${PORTALIX_DOS_TARGET_FLAGS}>)
+target_link_libraries(portalix_dos PRIVATE portalix_core)
+target_link_options(portalix_dos PRIVATE
+    ${PORTALIX_DOS_TARGET_FLAGS} -nostdlib -static -no-pie
+    -Wl,-T,${PORTALIX_DOS_LINKER_SCRIPT}
+    -Wl,--defsym,STACK_BYTES=${PORTALIX_DOS_STACK_BYTES}
+    -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+    -Wl,-Map,${CMAKE_BINARY_DIR}/PORTALIX.MAP)
+
+find_program(PORTALIX_OBJCOPY NAMES objcopy REQUIRED)
+find_program(PORTALIX_NM NAMES nm REQUIRED)
+find_program(PORTALIX_OBJDUMP NAMES objdump REQUIRED)
+set(PORTALIX_COM ${CMAKE_BINARY_DIR}/PORTALIX.COM)
+add_custom_command(OUTPUT ${PORTALIX_COM}
+    COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:portalix_dos> -DNM=${PORTALIX_NM}
+            -DOBJDUMP=${PORTALIX_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/platform/dos/check_image.cmake
+    COMMAND ${PORTALIX_OBJCOPY} -O binary $<TARGET_FILE:portalix_dos> ${PORTALIX_COM}
+    DEPENDS portalix_dos ${CMAKE_SOURCE_DIR}/platform/dos/check_image.cmake
+    COMMENT "Checking the image and writing PORTALIX.COM"
+    VERBATIM)
+add_custom_target(portalix_com ALL DEPENDS ${PORTALIX_COM})

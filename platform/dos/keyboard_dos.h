@@ -1,0 +1,39 @@
+// The PC keyboard and timer tick as Portalix's key source and clock. Key
+// presses come from the BIOS keyboard buffer (INT 16h) exactly as it
+// stores them; the hooked keyboard interrupt tells when any key went
+// down, a Shift alone included; the hooked tick counts 18.2 a second.
+#pragma once
+#include <stdint.h>
+
+#include "console/key_press.h"
+#include "console/services.h"
+
+class DosClock final : public TickClock {
+public:
+    // A tick lasts 54.9 ms; 55 keeps the sums in 32 bits and errs on the late side.
+    static constexpr int32_t tick_ms = 55;
+
+    uint32_t ticks() const override;
+    int32_t msUntilTick(uint32_t tick) const override;
+};
+
+class DosKeyboard final : public KeySource {
+public:
+    explicit DosKeyboard(const TickClock& clock);
+
+    bool nextEvent(KeyEvent& event, int32_t timeout_ms) override;
+    void discardTyped() override;
+
+    // Keys typed ahead go back into the BIOS buffer for a command, as many
+    // as it holds.
+    void handOver(const KeyPress* keys, uint16_t count);
+    // Keys that went down while a command had the keyboard are not ours.
+    void forgetKeyDowns();
+
+private:
+    bool takeEvent(KeyEvent& event);
+    bool takeBuffered(KeyPress& key);
+
+    const TickClock& clock_;
+    bool enhanced_ = false; // the BIOS knows the 101/102-key keyboard's services
+};
