@@ -642,7 +642,10 @@ class Session:
 
     def wait_exit(self, timeout=5.0):
         """Waits until the program has ended; returns the screen it left."""
-        self.ctx.wait_file(self.exit_code, "the program to end", timeout)
+        try:
+            self.ctx.wait_file(self.exit_code, "the program to end", timeout)
+        except TestFailure as e:
+            raise TestFailure("%s\n%s" % (e, self.screen().dump()))
         return self.screen()
 
     def hold_unchanged(self, reference, seconds=0.4, what="the screen to stay unchanged"):

@@ -149,6 +149,17 @@ def wait_report(s, text, timeout=5.0):
     return screen, [r for r, t in report_rows(screen) if t == text][-1]
 
 
+def end_exit_prompt(s, screen):
+    """The exit prompt waits for a key; keys pressed before its short pause
+    is over are thrown away, so the key comes once the screen has stood
+    still for a while. Returns the screen after the end."""
+    s.hold_unchanged(screen, 0.6, "the exit prompt waits for a key")
+    s.keys("x")
+    final = s.wait_exit()
+    check(final.exit_code == FAILURE_EXIT, "exit code %s after a failure report or a break" % final.exit_code, final)
+    return final
+
+
 def closing_rows(s, first):
     """Checks the closing screen's shape from row first: the thank-you line
     filling row first and leaving row first+1 blank (its 12 trailing blanks),

@@ -1,7 +1,9 @@
-"""Game command lines at the limit: 124 characters are handed over, 125
-end the run with the failure report and nothing is run."""
-from harness import check, check_rows
-from screens import FAILURE_EXIT, HIT_ANY_KEY, MAIN_MENU, add_pwad, main_menu_key, to_main_menu, wait_report
+"""Runs that end early: game command lines at the limit (124 characters
+are handed over, 125 end the run with the failure report and nothing is
+run), and Ctrl-C at a line prompt."""
+from harness import check, check_attr, check_rows
+from screens import (HIT_ANY_KEY, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, add_pwad,
+                     end_exit_prompt, main_menu_key, open_level_menu, to_main_menu, wait_report)
 
 # "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
 # " -FILE " + its name + ".WAD".
@@ -19,9 +21,7 @@ def test_command_line_of_125_characters_is_not_run(ctx):
     check_rows(screen, 1, MAIN_MENU)
     check(row == 8 and screen.row_text(7) == "" and screen.row_text(9) == "" and screen.row_text(10) == HIT_ANY_KEY,
           "rows 7-10: blank, the report, blank, the exit prompt", screen)
-    s.keys("x")
-    final = s.wait_exit()
-    check(final.exit_code == FAILURE_EXIT, "exit code %s after a failure report" % final.exit_code, final)
+    end_exit_prompt(s, screen)
     check(s.tail() is None, "the interpreter was not started: %r" % s.tail())
 
 
@@ -35,5 +35,21 @@ def test_command_line_of_124_characters_is_run(ctx):
     command = ("DOOM2 -devparm" + "".join(" -FILE %s.WAD" % n.upper() for n in FIVE_OF_SIX_AND_ONE_OF_FIVE) +
                " -WARP 01").encode()
     check(len(command) == 124, "the command line is 124 characters")
-    check(s.tail() == bytes([127]) + b"/C " + command + b"\r", "command tail %r" % s.tail(), final)
+    # The length byte 127 and all 127 characters; the PSP has no room left
+    # for the carriage return behind them.
+    check(s.tail() == bytes([127]) + b"/C " + command, "command tail %r" % s.tail(), final)
     check(final.exit_code == 0, "exit code %s" % final.exit_code, final)
+
+
+def test_ctrl_c_at_a_line_prompt_breaks(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    open_level_menu(s)
+    s.type("12")
+    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
+    s.keys("C-c")
+    screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
+    check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
+          "*Break* right behind 12", screen)
+    check_attr(screen, [LEVEL_PROMPT_ROW, LEVEL_PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
+    end_exit_prompt(s, screen)

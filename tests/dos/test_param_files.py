@@ -2,7 +2,7 @@
 file, a second line, the end-of-file mark rule, the 8.3 name; and the
 failure report for an empty name."""
 from harness import check, check_attr, check_rows
-from screens import (CREATE_PROMPT, FAILURE_EXIT, HIT_ANY_KEY, OPTIONS_MENU, PRESS_A_KEY, closing_rows,
+from screens import (CREATE_PROMPT, HIT_ANY_KEY, OPTIONS_MENU, PRESS_A_KEY, closing_rows, end_exit_prompt,
                      main_menu_key, more_answer, open_options_menu, options_entry, to_main_menu, wait_report)
 
 
@@ -84,9 +84,6 @@ def test_empty_create_name_fails(ctx):
     check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
     check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
     check(s.user_files() == [], "no file written: %s" % s.user_files())
-    s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
-    s.keys("x")
-    final = s.wait_exit()
-    check(final.exit_code == FAILURE_EXIT, "exit code %s after a failure report" % final.exit_code, final)
+    final = end_exit_prompt(s, screen)
     h = final.find(HIT_ANY_KEY)
     check(h is not None and h[0] == 24, "the key ends the prompt with a line end (one scroll)", final)
