@@ -12,6 +12,7 @@ pseudo-terminal of 80x25 with TERM=xterm-256color, driven by terminal.py.
 import argparse
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -156,6 +157,7 @@ class Bench:
                 raise BenchError("%s wrote nothing" % name)
             expected[name] = len(p.output)
         times = {name: [] for name, _ in contenders}
+        query_at = []  # portalix: exec to its terminal query
         for run in range(self.runs):
             order = contenders[run % len(contenders):] + contenders[:run % len(contenders)]
             for name, argv in order:
@@ -166,6 +168,8 @@ class Bench:
                     raise BenchError("%s: first screen incomplete (%d of %d bytes)" % (
                         name, len(p.output), expected[name]))
                 times[name].append(p.last_read - p.started)
+                if name == "portalix" and p.output.startswith(query) and p.reads[0][1] == len(query):
+                    query_at.append(p.reads[0][0] - p.started)
         print("   %-22s %10s %10s %10s %8s" % ("program", "median ms", "p10 ms", "p90 ms", "bytes"))
         for name, _ in contenders:
             t = times[name]
@@ -179,9 +183,14 @@ class Bench:
               % (p_ms, lib_ms - floor_ms))
         codes = subprocess.run([self.tool("codes_cost"), "xterm-256color"], capture_output=True, text=True)
         if codes.returncode == 0:
-            print("   %.2f ms working out its escape sequences from terminfo (best of 20, codes_cost),"
-                  % (float(codes.stdout) / 1000))
-        print("   the rest the answer to its terminal query and drawing the frame")
+            first_us, best_us = (float(x) for x in codes.stdout.split())
+            print("   %.2f ms working out its escape sequences from terminfo (codes_cost: first call; %.2f ms"
+                  " once warm)," % (first_us / 1000, best_us / 1000))
+        if query_at:
+            q_ms = median_ms(query_at)
+            print("   its terminal query comes %.2f ms after the exec, the last byte of the frame %.2f ms after that"
+                  % (q_ms, p_ms - q_ms))
+            print("   (that is: the driver's answer, the frame built and written, and the benchmark reading it)")
         self.report("start to first screen vs one write", "<= 1.5x",
                     "%.2fx (%.2f ms vs %.2f ms)" % (ratio(p_ms, floor_ms), p_ms, floor_ms),
                     ratio(p_ms, floor_ms) <= 1.5)
@@ -265,6 +274,7 @@ class Bench:
         steps = self.typical_run(p)
         p.wait()
         p.close()
+        portalix_stream = bytes(p.output)
         grids = [grid for _, _, grid in steps]
         counts, faithful = self.replay(grids)
         print("   %-34s %10s %10s" % ("step", "portalix", "ncurses"))
@@ -274,6 +284,8 @@ class Bench:
         total_n = sum(counts)
         print("   %-34s %10d %10d" % ("total", total_p, total_n))
         print("   portalix / ncurses: %.2fx (goal: at most 1x)" % ratio(total_p, total_n))
+        print("   where portalix's bytes go: " + ", ".join(
+            "%s %d" % kv for kv in stream_breakdown(portalix_stream).items()))
         if not all(faithful):
             print("   WARNING: ncurses did not reproduce every screen; its count is not comparable")
         self.report("bytes for a typical run vs ncurses", "<= 1x",
@@ -458,9 +470,13 @@ class Bench:
         def typical(p):
             self.typical_run(p, on_step=watch)
 
+        split = {}
+
         def exit_run(p):
             self.to_main_menu(p)
             watch(p)
+            for child in children_of(p.pid):
+                split.update(status_fields(child, ("RssAnon", "RssFile")))
             p.send(b"6")
 
         def first_screen_then_kill(p):
@@ -484,9 +500,12 @@ class Bench:
                                                   "25", "80"], first_screen_then_kill)))
         for name, kib in rows:
             print("   %-52s %7d KiB  %5.2f MiB" % (name, kib, kib / 1024))
+        if split:
+            print("   at the main menu: %d KiB of portalix's resident pages are its own (RssAnon), %d KiB"
+                  " are mapped files, mostly the shared libraries (RssFile)" % (split["RssAnon"], split["RssFile"]))
         if floor_kib:
             print("   portalix (Exit run) / one-write floor: %.2fx" % ratio(exit_kib, floor_kib))
-        self.report("peak RSS, typical run", "< 4 MiB", "%.2f MiB (own: %.2f MiB)" % (
+        self.report("peak RSS, typical run", "< 4 MiB", "%.2f MiB (Exit run, no command: %.2f MiB)" % (
             typical_kib / 1024, exit_kib / 1024), typical_kib < 4096)
 
         stripped = os.path.join(self.tmp, "portalix.stripped")
@@ -530,6 +549,30 @@ def write_grid(f, grid):
         f.write("\n")
 
 
+def stream_breakdown(stream):
+    """Bytes of a terminal stream by what they do."""
+    kinds = {"cursor addressing": 0, "colours (SGR, charset)": 0, "cursor show/hide/shape": 0,
+             "other sequences": 0, "blank cells": 0, "other cells": 0}
+    pattern = re.compile(rb"\x1b\[[0-9;?<>= ]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b.|[\x00-\x1f]|[\xc0-\xff][\x80-\xbf]*|.",
+                         re.S)
+    for match in pattern.finditer(stream):
+        token = match.group()
+        if token.startswith(b"\x1b[") and token.endswith((b"H", b"d", b"G")):
+            kind = "cursor addressing"
+        elif token.startswith(b"\x1b(") or (token.startswith(b"\x1b[") and token.endswith(b"m")):
+            kind = "colours (SGR, charset)"
+        elif token.startswith(b"\x1b[?25") or token.startswith(b"\x1b[?12") or token.endswith(b" q"):
+            kind = "cursor show/hide/shape"
+        elif token.startswith(b"\x1b") or token[0] < 0x20:
+            kind = "other sequences"
+        elif token == b" ":
+            kind = "blank cells"
+        else:
+            kind = "other cells"
+        kinds[kind] += len(token)
+    return kinds
+
+
 def children_of(pid):
     try:
         with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
@@ -538,15 +581,22 @@ def children_of(pid):
         return []
 
 
-def vm_hwm_kib(pid):
+def status_fields(pid, names):
+    """Fields of /proc/PID/status given in KiB, by name."""
+    found = {}
     try:
         with open("/proc/%d/status" % pid) as f:
             for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
+                name = line.split(":", 1)[0]
+                if name in names:
+                    found[name] = int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return found
+
+
+def vm_hwm_kib(pid):
+    return status_fields(pid, ("VmHWM",)).get("VmHWM", 0)
 
 
 def machine():

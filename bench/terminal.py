@@ -393,6 +393,7 @@ class Program:
         self.output = bytearray()
         # Off for floods: then only bytes and frame starts are counted.
         self.emulate = True
+        self.reads = []  # (time, bytes) of every read while emulating
         self.bytes_uncounted = 0
         self.hides = 0  # cursor hides seen while not emulating: frames
         self._tail = b""
@@ -423,6 +424,7 @@ class Program:
             self.hides += joined.count(HIDE_CURSOR)
             self._tail = joined[-(len(HIDE_CURSOR) - 1):]
             return True
+        self.reads.append((self.last_read, len(data)))
         self.output += data
         self.screen.feed(data)
         while self._answered < self.screen.queries:
