@@ -374,6 +374,39 @@ class SessionError(TestFailure):
     pass
 
 
+# Every process group the harness started, so that a stop of the whole run
+# can end them all, also those that a test was starting at that moment.
+_groups = set()
+_stopping = [False]
+
+
+def spawn(command, **kwargs):
+    if _stopping[0]:
+        raise SessionError("the run is being stopped")
+    proc = subprocess.Popen(command, start_new_session=True, **kwargs)
+    _groups.add(proc.pid)
+    if _stopping[0]:
+        _kill_group(proc.pid, signal.SIGKILL)
+    return proc
+
+
+def _kill_group(pid, sig):
+    try:
+        os.killpg(pid, sig)
+    except OSError:
+        pass
+
+
+def stop_everything():
+    """Ends every DOSBox and Xvfb this process started; no new ones start."""
+    _stopping[0] = True
+    for pid in list(_groups):
+        _kill_group(pid, signal.SIGTERM)
+    time.sleep(0.5)
+    for pid in list(_groups):
+        _kill_group(pid, signal.SIGKILL)
+
+
 class Session:
     """One DOSBox running one program from a fresh drive C:."""
 
@@ -434,14 +467,20 @@ class Session:
         command_line = ["dosbox", "-conf", conf, "-noconsole",
                         "-c", "mount c \"%s\"" % drive, "-c", "c:", "-c", "RUNTEST"]
         self.ctx.log("dosbox: " + " ".join(command_line))
-        self.dosbox = subprocess.Popen(command_line, env=x_env, stdin=subprocess.DEVNULL,
-                                       stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
-                                       stderr=subprocess.STDOUT, start_new_session=True)
+        self.dosbox = spawn(self._limited(command_line), env=x_env, stdin=subprocess.DEVNULL,
+                            stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
+                            stderr=subprocess.STDOUT)
         self.conn = self._accept(deadline)
         self.window = self._find_window(deadline)
         self.ctx.wait_file(lambda: self.file_bytes("READY.TXT"), "the screen helper to be installed",
                            timeout=max(1.0, deadline - time.monotonic()))
         return self
+
+    # Whatever becomes of the harness, DOSBox and Xvfb end after this long.
+    LIFETIME_S = 300
+
+    def _limited(self, command):
+        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
 
     def _write(self, path, content, dos=True):
         if isinstance(content, str):
@@ -459,12 +498,11 @@ class Session:
     def _start_xvfb(self, deadline):
         read_end, write_end = os.pipe()
         try:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset"],
+            self.xvfb = spawn(
+                self._limited(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp", "-noreset"]),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=open(os.path.join(self.ctx.work, "xvfb.log"), "wb"), stderr=subprocess.STDOUT,
-                start_new_session=True)
+                stdout=open(os.path.join(self.ctx.work, "xvfb.log"), "wb"), stderr=subprocess.STDOUT)
             os.close(write_end)
             write_end = None
             text = b""
@@ -540,20 +578,16 @@ class Session:
                     pass
         self.conn = self.listener = None
         for proc in (self.dosbox, self.xvfb):
-            if proc is None or proc.poll() is not None:
+            if proc is None:
                 continue
-            try:
-                os.killpg(proc.pid, signal.SIGTERM)
-            except OSError:
-                pass
-            try:
-                proc.wait(timeout=3)
-            except subprocess.TimeoutExpired:
+            if proc.poll() is None:
+                _kill_group(proc.pid, signal.SIGTERM)
                 try:
-                    os.killpg(proc.pid, signal.SIGKILL)
-                except OSError:
-                    pass
-                proc.wait(timeout=3)
+                    proc.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    _kill_group(proc.pid, signal.SIGKILL)
+                    proc.wait(timeout=3)
+            _groups.discard(proc.pid)
         self.dosbox = self.xvfb = None
 
     # -- reading the screen ----------------------------------------------------

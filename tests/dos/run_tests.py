@@ -13,6 +13,7 @@ import concurrent.futures
 import importlib.util
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import threading
@@ -26,6 +27,13 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 TEST_LIMIT_S = 90
+
+
+def usable_cpus():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
 
 
 def discover(pattern):
@@ -43,6 +51,14 @@ def discover(pattern):
                 if pattern is None or any(p in full for p in pattern):
                     tests.append((full, fn))
     return tests
+
+
+def stop_all(signum, _frame):
+    """On SIGTERM or SIGINT: end every DOSBox and Xvfb, then exit."""
+    harness.stop_everything()
+    print("dos: stopped by signal %d" % signum)
+    sys.stdout.flush()
+    os._exit(1)
 
 
 def run_one(full, fn, paths, base_tmp, time_scale, keep):
@@ -82,7 +98,8 @@ def run_one(full, fn, paths, base_tmp, time_scale, keep):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the DOS program under test, PORTALIX.COM")
-    parser.add_argument("-j", "--jobs", type=int, default=max(1, min(4, (os.cpu_count() or 2) // 2)))
+    parser.add_argument("-j", "--jobs", type=int, default=max(1, min(4, usable_cpus() // 2)),
+                        help="DOSBoxes at once (default: half the usable CPUs, at most 4)")
     parser.add_argument("-k", action="append", help="run only tests whose name contains this")
     parser.add_argument("--keep", action="store_true", help="keep temp files of passing tests too")
     parser.add_argument("--cycles", default=os.environ.get("DOSTEST_CYCLES", "fixed 20000"),
@@ -90,6 +107,8 @@ def main():
     parser.add_argument("--time-scale", type=float, default=float(os.environ.get("DOSTEST_TIME_SCALE", "1")),
                         help="multiply every wait deadline (slow machines)")
     args = parser.parse_args()
+    signal.signal(signal.SIGTERM, stop_all)
+    signal.signal(signal.SIGINT, stop_all)
 
     program = os.path.abspath(args.program)
     if not os.path.isfile(program):
@@ -140,8 +159,8 @@ def main():
         print("failed tests:")
         for r in sorted(failed):
             print("  " + r[0])
-    print("dos: %d passed, %d failed, %d skipped in %.0fs" % (passed, len(failed), skipped,
-                                                              time.monotonic() - started))
+    print("dos: %.0fs for %d tests" % (time.monotonic() - started, len(results)))
+    print("dos: %d passed, %d failed, %d skipped" % (passed, len(failed), skipped))
     if not failed and not args.keep:
         shutil.rmtree(base_tmp, ignore_errors=True)
     return 1 if failed else 0
