@@ -5,7 +5,7 @@ import time
 from harness import check, check_attr, check_golden, check_rows, serial
 from screens import (LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU, STAND_IN_RAN, closing_rows,
                      is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key,
-                     options_entry, wait_welcome)
+                     options_entry, to_main_menu, wait_welcome)
 
 
 def check_welcome(screen):
@@ -55,6 +55,17 @@ def test_typical_run(ctx):
     closing_rows(final, at[0] + 1)
     check_attr(final, [at[0] + 2], None, 4, cols=range(13, 81),
                what="the rest of the row after the thank-you line keeps the menu's red")
+
+
+def test_main_menu_ignores_other_keys(ctx):
+    s = ctx.session().start()
+    menu = to_main_menu(s)
+    for key in ("x", "0", "7", "Enter", "Escape", "F1", "Up", "C-c", "Space", "BSpace", "Tab", "Shift"):
+        s.keys(key)
+        s.hold_unchanged(menu, 0.15, "the main menu ignores the key %s" % key)
+    s.hold_unchanged(menu, 0.3, "the main menu ignores unknown keys")
+    s.keys("2")
+    s.wait_for(is_level_menu, "the level menu")
 
 
 def test_exit_closing_screen(ctx):
