@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds Portalix and runs every test: unit tests, the freestanding build
-# of the core, and the end-to-end runs of the real program in tmux.
+# Builds Portalix and runs every test: unit tests (also under the sanitizers),
+# the freestanding build of the core, the end-to-end runs of the real program
+# in tmux, PORTALIX.COM in DOSBox, and short runs of the fuzz targets.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
@@ -10,6 +11,10 @@ ctest --test-dir "$repo/build/dev" --output-on-failure
 # The unit tests once more, under the address and undefined-behaviour sanitizers.
 (cd "$repo" && cmake --preset asan >/dev/null && cmake --build --preset asan &&
     ctest --preset asan)
+
+# PORTALIX.COM for MS-DOS, and its scenarios in DOSBox.
+(cd "$repo" && cmake --preset dos >/dev/null && cmake --build --preset dos)
+"$repo/tests/dos/run_all.sh" "$repo/build/dos/PORTALIX.COM"
 
 # Each libFuzzer target for a short fixed time (tests/fuzz/run_all.sh takes
 # a longer time as its argument).
