@@ -6,7 +6,10 @@
 # host build and its test dependencies are not involved.
 
 set(PORTALIX_DOS_STRING_SPACE_BYTES 14336 CACHE STRING "Bytes of the string space in PORTALIX.COM")
-set(PORTALIX_DOS_STACK_BYTES 6144 CACHE STRING "Bytes of the stack of PORTALIX.COM")
+# main alone holds the console (its screen and keyboard buffer), some 4.7 KB;
+# a command started from a PWAD prompt or a failure report under a parameter
+# file adds another 1.5 KB, and interrupts run on it too.
+set(PORTALIX_DOS_STACK_BYTES 8192 CACHE STRING "Bytes of the stack of PORTALIX.COM")
 
 # The host compiler drives the assembler too, so both halves come from
 # the same toolchain.
@@ -53,8 +56,9 @@ target_compile_options(portalix_dos PRIVATE $<$<COMPILE_LANGUAGE:ASM>:${PORTALIX
 target_link_libraries(portalix_dos PRIVATE portalix_core)
 target_link_options(portalix_dos PRIVATE
     ${PORTALIX_DOS_TARGET_FLAGS} -nostdlib -static -no-pie
-    -Wl,-T,${PORTALIX_DOS_LINKER_SCRIPT}
+    # Before the script, which takes the stack size from it.
     -Wl,--defsym,STACK_BYTES=${PORTALIX_DOS_STACK_BYTES}
+    -Wl,-T,${PORTALIX_DOS_LINKER_SCRIPT}
     -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
     -Wl,-Map,${CMAKE_BINARY_DIR}/PORTALIX.MAP)
 

@@ -8,7 +8,7 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 6144;
+__stack_bytes = DEFINED(STACK_BYTES) ? STACK_BYTES : 8192;
 
 SECTIONS
 {
@@ -39,7 +39,7 @@ SECTIONS
     }
     . = ALIGN(16);
     __stack_bottom = .;
-    . += STACK_BYTES;
+    . += __stack_bytes;
     __stack_top = .;
     /* The memory block the program keeps, counted from the PSP. */
     __image_paragraphs = (__stack_top + 15) / 16;
