@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,10 +18,16 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,32 +80,13 @@ uint8_t nearestPcColour(Rgb rgb) {
 
 // A cell colour as a PC colour number; the terminal's default colour is
 // the colour the command started with.
-uint8_t pcColour(const VTermScreen* vts, VTermColor colour, uint8_t startColour) {
+uint8_t pcColour(const VTermState* state, VTermColor colour, uint8_t startColour) {
     if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return startColour;
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
         return swapColourOrder(colour.indexed.idx);
     }
-    vterm_screen_convert_color_to_rgb(vts, &colour);
+    vterm_state_convert_color_to_rgb(state, &colour);
     return nearestPcColour(Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue});
-}
-
-uint8_t pcAttribute(const VTermScreen* vts, const VTermScreenCell& cell, uint8_t startAttribute) {
-    uint8_t foreground = pcColour(vts, cell.fg, startAttribute & 0x0F);
-    uint8_t background = pcColour(vts, cell.bg, (startAttribute >> 4) & 0x07);
-    if (cell.attrs.bold) foreground |= 8;
-    if (cell.attrs.reverse) std::swap(foreground, background);
-    return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                (cell.attrs.blink ? 0x80 : 0));
-}
-
-// The SGR sequence that draws in a PC attribute, with the 16 colours
-// indexed so that they come back unchanged.
-std::string sgrOf(uint8_t attribute) {
-    char sequence[40];
-    std::snprintf(sequence, sizeof sequence, "\x1b[0;38;5;%d;48;5;%d%sm",
-                  swapColourOrder(attribute & 0x0F), swapColourOrder((attribute >> 4) & 0x07),
-                  (attribute & 0x80) != 0 ? ";5" : "");
-    return sequence;
 }
 
 // ------------------------------------------------------------- characters
@@ -105,8 +94,8 @@ std::string sgrOf(uint8_t attribute) {
 // The code page 437 code whose glyph shows the character; what the PC
 // cannot show becomes a question mark.
 uint8_t pcCharacter(uint32_t codePoint) {
-    if (codePoint == 0 || codePoint == UINT32_MAX) return ' '; // erased, or right half of a wide glyph
     if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<uint8_t>(codePoint);
+    if (codePoint == 0) return ' ';
     for (int code = 1; code < 0x20; ++code) {
         if (cp437ToUnicode[code] == codePoint) return static_cast<uint8_t>(code);
     }
@@ -165,159 +154,313 @@ void writeSome(int fd, const char* bytes, size_t count) {
     }
 }
 
-int64_t now_ms() {
+// Frames are timed to the microsecond: counted in whole milliseconds, a
+// frame interval could end up to a millisecond short.
+int64_t now_us() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// --------------------------------------------------------- terminal model
+constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000;
 
-// The screen as the command sees it: a terminal emulator loaded with our
-// cells, which notes every cell the command changes so that only those
-// are copied back.
-class TerminalModel {
-public:
-    TerminalModel(Display& display, uint8_t startAttribute);
-    ~TerminalModel();
-    TerminalModel(const TerminalModel&) = delete;
-    TerminalModel& operator=(const TerminalModel&) = delete;
+// ------------------------------------------------------ the command screen
 
-    bool ready() const { return vt_ != nullptr; }
-    void load(const Screen& screen, Position cursor);
-    void replyTo(int fd) { replyFd_ = fd; }
-    void feed(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
-    bool changed() const { return changed_; }
-    void copyInto(Screen& screen);
-    Position cursor() const;
-    CursorShape cursorShape() const {
-        return cursorVisible_ ? CursorShape::underline : CursorShape::hidden;
+} // namespace
+
+// libvterm's state calls these for everything that changes a cell; they
+// do to our cells what its screen layer does to its own.
+struct CommandScreenEvents {
+    using Cells = CommandScreen;
+    static CommandScreen& of(void* user) { return *static_cast<CommandScreen*>(user); }
+    static bool onScreen(VTermPos pos) {
+        return pos.row >= 0 && pos.row < Screen::rows && pos.col >= 0 && pos.col < Screen::columns;
     }
 
-private:
-    static int onDamage(VTermRect rect, void* user);
-    static int onTermProp(VTermProp prop, VTermValue* value, void* user);
-    static int onBell(void* user);
-    static void onReply(const char* bytes, size_t count, void* user);
-    void copyCell(Screen& screen, int row, int column);
+    static int putGlyph(VTermGlyphInfo* info, VTermPos pos, void* user);
+    static int putOtherGlyph(VTermGlyphInfo* info, VTermPos pos, void* user);
+    static int moveCursor(VTermPos, VTermPos, int, void* user);
+    static int scrollRect(VTermRect rect, int downward, int rightward, void* user);
+    static int moveRect(VTermRect dest, VTermRect src, void* user);
+    static int erase(VTermRect rect, int selective, void* user);
+    static int setPenAttribute(VTermAttr attribute, VTermValue* value, void* user);
+    static int setTermProp(VTermProp prop, VTermValue* value, void* user);
+    static int bell(void* user);
+    static int setLineInfo(int row, const VTermLineInfo* newInfo, const VTermLineInfo* oldInfo,
+                           void* user);
+    static void reply(const char* bytes, size_t count, void* user);
 
-    Display& display_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* vts_ = nullptr;
-    uint8_t startAttribute_ = 0x07;
-    int replyFd_ = -1;
-    bool damaged_[Screen::rows][Screen::columns]{};
-    bool changed_ = false;
-    bool cursorVisible_ = true;
-
-    static const VTermScreenCallbacks callbacks_;
+    static const VTermStateCallbacks table;
 };
 
-
-const VTermScreenCallbacks TerminalModel::callbacks_ = {
-    &TerminalModel::onDamage, nullptr, nullptr, &TerminalModel::onTermProp,
-    &TerminalModel::onBell,   nullptr, nullptr, nullptr,
+const VTermStateCallbacks CommandScreenEvents::table = {
+    &putGlyph, &moveCursor,      &scrollRect,  &moveRect, &erase,       nullptr,
+    &setPenAttribute, &setTermProp, &bell, nullptr, &setLineInfo,
 };
 
-TerminalModel::TerminalModel(Display& display, uint8_t startAttribute)
-    : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
-      startAttribute_(startAttribute) {
-    if (vt_ == nullptr) return;
-    vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, &TerminalModel::onReply, this);
-    vts_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(vts_, &callbacks_, this);
-    vterm_screen_reset(vts_, 1);
-}
-
-TerminalModel::~TerminalModel() {
-    if (vt_ != nullptr) vterm_free(vt_);
-}
-
-// The command finds the screen as we left it: every cell is drawn into the
-// emulator in its own colours, then the pen goes back to the terminal's
-// default, which stands for the colours the command starts with.
-void TerminalModel::load(const Screen& screen, Position cursor) {
-    std::string drawing;
-    drawing.reserve(Screen::rows * Screen::columns * 4);
-    for (uint8_t row = 1; row <= Screen::rows; ++row) {
-        drawing += "\x1b[" + std::to_string(row) + ";1H";
-        int pen = -1;
-        for (uint8_t column = 1; column <= Screen::columns; ++column) {
-            const Cell& cell = screen.cell(row, column);
-            if (cell.attribute != pen) drawing += sgrOf(cell.attribute);
-            pen = cell.attribute;
-            appendUtf8(drawing, cp437ToUnicode[cell.character]);
-        }
+// The glyph takes the pen. This runs for every character the command
+// prints, so the common one, a narrow ASCII character, goes straight in.
+int CommandScreenEvents::putGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    const uint32_t code = info->chars[0];
+    if (code - 0x20 >= 0x5F || info->width != 1 || !onScreen(pos)) {
+        return putOtherGlyph(info, pos, user);
     }
-    drawing += "\x1b[0m\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
-    feed(drawing.data(), drawing.size());
-    vterm_screen_flush_damage(vts_);
-    for (auto& row : damaged_) {
-        for (bool& cell : row) cell = false;
-    }
-    changed_ = false;
-}
-
-void TerminalModel::copyInto(Screen& screen) {
-    vterm_screen_flush_damage(vts_);
-    for (int row = 0; row < Screen::rows; ++row) {
-        for (int column = 0; column < Screen::columns; ++column) {
-            if (!damaged_[row][column]) continue;
-            copyCell(screen, row, column);
-            damaged_[row][column] = false;
-        }
-    }
-    changed_ = false;
-}
-
-void TerminalModel::copyCell(Screen& screen, int row, int column) {
-    VTermScreenCell cell{};
-    if (vterm_screen_get_cell(vts_, VTermPos{row, column}, &cell) == 0) return;
-    Cell& target = screen.cellAt(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1));
-    target.character = pcCharacter(cell.chars[0]);
-    target.attribute = pcAttribute(vts_, cell, startAttribute_);
-}
-
-Position TerminalModel::cursor() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-    const int column = position.col < Screen::columns ? position.col + 1 : Screen::columns;
-    return Position{static_cast<uint8_t>(position.row + 1), static_cast<uint8_t>(column)};
-}
-
-int TerminalModel::onDamage(VTermRect rect, void* user) {
-    auto* self = static_cast<TerminalModel*>(user);
-    for (int row = rect.start_row; row < rect.end_row && row < Screen::rows; ++row) {
-        for (int column = rect.start_col; column < rect.end_col && column < Screen::columns;
-             ++column) {
-            self->damaged_[row][column] = true;
-        }
-    }
-    self->changed_ = true;
+    CommandScreen& self = of(user);
+    CommandScreen::PenCell& cell = self.cells_[self.rowSlot_[pos.row]][pos.col];
+    cell = info->protected_cell ? self.protectedPen_ : self.glyphPen_;
+    cell.character = static_cast<uint8_t>(code);
+    self.dirtyRows_ |= 1U << pos.row;
     return 1;
 }
 
-int TerminalModel::onTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<TerminalModel*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) {
-        self->cursorVisible_ = value->boolean != 0;
-        self->changed_ = true;
+// The right half of a wide glyph keeps its colours and shows a blank, as
+// does a cell given no character at all.
+int CommandScreenEvents::putOtherGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    if (!onScreen(pos)) return 0;
+    CommandScreen& self = of(user);
+    CommandScreen::PenCell* row = self.cells_[self.rowSlot_[pos.row]];
+    if (info->chars[0] == 0) {
+        row[pos.col].character = ' ';
+        row[pos.col].flags = static_cast<uint8_t>(
+            (row[pos.col].flags & ~CommandScreen::protectedFlag) |
+            (info->protected_cell ? CommandScreen::protectedFlag : 0));
+    } else {
+        row[pos.col] = info->protected_cell ? self.protectedPen_ : self.glyphPen_;
+        row[pos.col].character = pcCharacter(info->chars[0]);
+    }
+    for (int column = pos.col + 1; column < pos.col + info->width && column < Screen::columns;
+         ++column) {
+        row[column].character = ' ';
+    }
+    self.dirtyRows_ |= 1U << pos.row;
+    return 1;
+}
+
+int CommandScreenEvents::moveCursor(VTermPos, VTermPos, int, void* user) {
+    of(user).cursorChanged_ = true;
+    return 1;
+}
+
+// Whole rows move by reference; anything narrower goes the long way, by
+// libvterm's moveRect and erase.
+int CommandScreenEvents::scrollRect(VTermRect rect, int downward, int rightward, void* user) {
+    if (rightward != 0 || rect.start_col != 0 || rect.end_col != Screen::columns) return 0;
+    of(user).scrollRows(rect.start_row, rect.end_row, downward);
+    return 1;
+}
+
+int CommandScreenEvents::moveRect(VTermRect dest, VTermRect src, void* user) {
+    of(user).moveCells(dest.start_row, src.start_row, dest.end_row - dest.start_row, dest.start_col,
+                       src.start_col, dest.end_col - dest.start_col);
+    return 1;
+}
+
+int CommandScreenEvents::erase(VTermRect rect, int selective, void* user) {
+    of(user).erase(rect.start_row, rect.end_row, rect.start_col, rect.end_col, selective != 0);
+    return 1;
+}
+
+int CommandScreenEvents::setPenAttribute(VTermAttr attribute, VTermValue* value, void* user) {
+    CommandScreen& self = of(user);
+    switch (attribute) {
+    case VTERM_ATTR_BOLD: self.penBold_ = value->boolean != 0; break;
+    case VTERM_ATTR_BLINK: self.penBlink_ = value->boolean != 0; break;
+    case VTERM_ATTR_REVERSE: self.penReverse_ = value->boolean != 0; break;
+    case VTERM_ATTR_FOREGROUND:
+        self.penForeground_ = pcColour(self.state_, value->color, self.startAttribute_ & 0x0F);
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        self.penBackground_ = pcColour(self.state_, value->color, (self.startAttribute_ >> 4) & 0x07);
+        break;
+    default: return 1;
+    }
+    self.updatePen();
+    return 1;
+}
+
+// There is no second screen to switch to: a command asking for one keeps
+// drawing on this one, as with libvterm's screen without it.
+int CommandScreenEvents::setTermProp(VTermProp prop, VTermValue* value, void* user) {
+    CommandScreen& self = of(user);
+    switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE:
+        self.cursorVisible_ = value->boolean != 0;
+        self.cursorChanged_ = true;
+        break;
+    case VTERM_PROP_ALTSCREEN:
+        if (value->boolean != 0) return 0;
+        self.markRows(0, Screen::rows);
+        break;
+    case VTERM_PROP_REVERSE:
+        self.screenReversed_ = value->boolean != 0;
+        self.markRows(0, Screen::rows);
+        break;
+    default: break;
     }
     return 1;
 }
 
-int TerminalModel::onBell(void* user) {
-    static_cast<TerminalModel*>(user)->display_.beep();
+int CommandScreenEvents::bell(void* user) {
+    of(user).display_.beep();
+    return 1;
+}
+
+// A row turned double width keeps only the cells of its left half.
+int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo,
+                                     const VTermLineInfo* oldInfo, void* user) {
+    if (newInfo->doublewidth == oldInfo->doublewidth &&
+        newInfo->doubleheight == oldInfo->doubleheight)
+        return 1;
+    CommandScreen& self = of(user);
+    self.markRows(row, row + 1);
+    if (newInfo->doublewidth) self.erase(row, row + 1, Screen::columns / 2, Screen::columns, false);
     return 1;
 }
 
 // Answers the emulator gives to the command's questions (where is the
 // cursor, what terminal is this) go back to the command.
-void TerminalModel::onReply(const char* bytes, size_t count, void* user) {
-    const int fd = static_cast<TerminalModel*>(user)->replyFd_;
+void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
+    const int fd = of(user).replyFd_;
     if (fd >= 0) writeSome(fd, bytes, count);
 }
+
+CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
+    : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
+      startAttribute_(startAttribute) {
+    for (uint8_t row = 0; row < Screen::rows; ++row) rowSlot_[row] = row;
+    if (vt_ == nullptr) return;
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &CommandScreenEvents::reply, this);
+    state_ = vterm_obtain_state(vt_);
+    vterm_state_set_callbacks(state_, &CommandScreenEvents::table, this);
+    vterm_state_reset(state_, 1);
+}
+
+CommandScreen::~CommandScreen() {
+    if (vt_ != nullptr) vterm_free(vt_);
+}
+
+// Every cell is taken as it would come back from being drawn through the
+// emulator in its own colours; the pen stays the terminal's default,
+// which stands for the colours the command starts with.
+void CommandScreen::load(const Screen& screen, Position cursor) {
+    for (uint8_t row = 0; row < Screen::rows; ++row) {
+        for (uint8_t column = 0; column < Screen::columns; ++column) {
+            const Cell& cell = screen.cell(static_cast<uint8_t>(row + 1),
+                                           static_cast<uint8_t>(column + 1));
+            at(row, column) = PenCell{pcCharacter(cp437ToUnicode[cell.character]),
+                                      static_cast<uint8_t>(cell.attribute & 0x0F),
+                                      static_cast<uint8_t>((cell.attribute >> 4) & 0x07),
+                                      (cell.attribute & 0x80) != 0 ? blinkFlag : uint8_t{0}};
+        }
+    }
+    const std::string home =
+        "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
+    feed(home.data(), home.size());
+    dirtyRows_ = 0;
+    cursorChanged_ = false;
+}
+
+void CommandScreen::feed(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
+
+void CommandScreen::copyInto(Screen& screen) {
+    for (uint8_t row = 0; row < Screen::rows; ++row) {
+        if ((dirtyRows_ & (1U << row)) == 0) continue;
+        const PenCell* cells = cells_[rowSlot_[row]];
+        for (uint8_t column = 0; column < Screen::columns; ++column) {
+            screen.cellAt(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1)) =
+                Cell{cells[column].character, attributeOf(cells[column])};
+        }
+    }
+    dirtyRows_ = 0;
+    cursorChanged_ = false;
+}
+
+Position CommandScreen::cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(state_, &position);
+    const int column = position.col < Screen::columns ? position.col + 1 : Screen::columns;
+    return Position{static_cast<uint8_t>(position.row + 1), static_cast<uint8_t>(column)};
+}
+
+void CommandScreen::markRows(int startRow, int endRow) {
+    if (startRow < 0) startRow = 0;
+    if (endRow > Screen::rows) endRow = Screen::rows;
+    if (startRow >= endRow) return;
+    dirtyRows_ |= ((1U << (endRow - startRow)) - 1) << startRow;
+}
+
+// Erased cells take the pen's colours but none of its other attributes.
+void CommandScreen::updatePen() {
+    const uint8_t flags = static_cast<uint8_t>((penReverse_ ? reverseFlag : 0) |
+                                               (penBlink_ ? blinkFlag : 0));
+    glyphPen_ = PenCell{' ', static_cast<uint8_t>(penForeground_ | (penBold_ ? 8 : 0)),
+                        penBackground_, flags};
+    protectedPen_ = glyphPen_;
+    protectedPen_.flags |= protectedFlag;
+    erasePen_ = PenCell{' ', penForeground_, penBackground_, 0};
+}
+
+void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColumn,
+                          bool selective) {
+    if (startColumn < 0) startColumn = 0;
+    if (endColumn > Screen::columns) endColumn = Screen::columns;
+    for (int row = startRow < 0 ? 0 : startRow; row < endRow && row < Screen::rows; ++row) {
+        PenCell* cells = cells_[rowSlot_[row]];
+        if (!selective) {
+            std::fill(cells + startColumn, cells + endColumn, erasePen_);
+            continue;
+        }
+        for (int column = startColumn; column < endColumn; ++column) {
+            if ((cells[column].flags & protectedFlag) == 0) cells[column] = erasePen_;
+        }
+    }
+    markRows(startRow, endRow);
+}
+
+// Rows startRow..endRow-1 move up by downward (down when it is negative);
+// the rows left behind are erased.
+void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
+    const int height = endRow - startRow;
+    if (downward >= height || -downward >= height) {
+        erase(startRow, endRow, 0, Screen::columns, false);
+        return;
+    }
+    uint8_t slots[Screen::rows];
+    std::memcpy(slots, rowSlot_, sizeof slots);
+    for (int row = 0; row < height; ++row) {
+        rowSlot_[startRow + row] = slots[startRow + (row + downward + height) % height];
+    }
+    if (downward > 0) {
+        erase(endRow - downward, endRow, 0, Screen::columns, false);
+    } else {
+        erase(startRow, startRow - downward, 0, Screen::columns, false);
+    }
+    markRows(startRow, endRow);
+}
+
+// Rows are taken in the order that reads each before it is overwritten.
+void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn,
+                              int columns) {
+    if (rows <= 0 || columns <= 0) return;
+    const bool upward = destRow <= srcRow;
+    for (int i = 0; i < rows; ++i) {
+        const int offset = upward ? i : rows - 1 - i;
+        std::memmove(&at(destRow + offset, destColumn), &at(srcRow + offset, srcColumn),
+                     static_cast<size_t>(columns) * sizeof(PenCell));
+    }
+    markRows(destRow, destRow + rows);
+}
+
+uint8_t CommandScreen::attributeOf(const PenCell& cell) const {
+    uint8_t foreground = cell.foreground;
+    uint8_t background = cell.background;
+    if (((cell.flags & reverseFlag) != 0) != screenReversed_) std::swap(foreground, background);
+    return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
+                                ((cell.flags & blinkFlag) != 0 ? 0x80 : 0));
+}
+
+namespace {
 
 // ---------------------------------------------------------- the program
 
@@ -429,6 +572,9 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    // The pseudo-terminal first, so that its output can be read from the
+    // moment the interpreter starts.
+    CommandStart openTerminal();
     CommandStart start(Launch& launch);
     int terminal() const { return master_; }
     // Readable once the child has ended; -1 where the system has none.
@@ -437,7 +583,6 @@ public:
     void reap();
 
 private:
-    int openTerminal();
     int awaitExec(int errorFd);
 
     pid_t pid_ = -1;
@@ -453,10 +598,9 @@ Child::~Child() {
     closeFd(slave_);
 }
 
-// Returns 0 or the reason the terminal could not be had.
-int Child::openTerminal() {
+CommandStart Child::openTerminal() {
     winsize size{Screen::rows, Screen::columns, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return errno;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return startFailure(errno);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -467,11 +611,10 @@ int Child::openTerminal() {
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
         tcsetattr(slave_, TCSANOW, &modes);
     }
-    return 0;
+    return CommandStart::started;
 }
 
 CommandStart Child::start(Launch& launch) {
-    if (const int error = openTerminal(); error != 0) return startFailure(error);
     int pipeFds[2] = {-1, -1};
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return startFailure(errno);
     int errorFd = pipeFds[1];
@@ -523,32 +666,239 @@ void Child::reap() {
     pid_ = -1;
 }
 
+// ------------------------------------------------------------ the reader
+
+// Reads what the terminal holds, up to a buffer full. Zero when nothing
+// is there.
+size_t readAvailable(int fd, char* buffer, size_t size) {
+    size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(fd, buffer + filled, size - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    return filled;
+}
+
+void signalEvent(int eventFd) {
+    const uint64_t one = 1;
+    while (write(eventFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+// The command's output, read off the terminal by a thread of its own. The
+// terminal hands out a few KiB a read, and the reads of a flood cost about
+// half as much again as the emulator's work on what they bring: done
+// beside the emulator rather than between its turns, they cost the run
+// nothing. The thread touches only the terminal and the pieces it fills,
+// one at a time, in turn; the session takes them in the same order. With
+// every piece full, the thread waits and the command, on a full terminal,
+// with it.
+class OutputReader {
+public:
+    static constexpr size_t piece_bytes = 32 * 1024;
+    static constexpr uint32_t pieceCount = 4;
+    struct Piece {
+        char bytes[piece_bytes];
+        size_t size = 0;
+    };
+
+    explicit OutputReader(int terminalFd) : terminalFd_(terminalFd) {}
+    ~OutputReader();
+    OutputReader(const OutputReader&) = delete;
+    OutputReader& operator=(const OutputReader&) = delete;
+
+    // False when there is no memory or no thread for it.
+    bool start();
+    // Readable when pieces have come since clearSignal, or the end.
+    int signal() const { return ready_; }
+    void clearSignal();
+    // The oldest piece read and not yet handed back; nullptr when none is.
+    const Piece* oldest();
+    void handBack();
+    bool hasOutput();
+    // The command has ended: what it left is read, then the thread stops.
+    void finishReading();
+    bool finished();
+
+private:
+    static void* threadMain(void* self);
+    void readLoop();
+    Piece* pieceToFill();
+    void awaitOutput() const;
+    void publish();
+    void markFinished();
+
+    int terminalFd_ = -1;
+    int ready_ = -1; // raised by the thread for the session
+    int wake_ = -1;  // raised by the session for the thread
+    std::unique_ptr<Piece[]> pieces_;
+    pthread_t thread_{};
+    bool running_ = false;
+    std::mutex mutex_;
+    std::condition_variable handedBack_;
+    // Pieces filled and taken so far; piece n is pieces_[n % pieceCount].
+    uint32_t filled_ = 0;
+    uint32_t taken_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    std::atomic<bool> finishing_{false};
+};
+
+// Signals stay with the session's thread, which is where the program's
+// handlers expect them, so the reader starts with all of them blocked.
+bool OutputReader::start() {
+    pieces_.reset(new (std::nothrow) Piece[pieceCount]);
+    ready_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (pieces_ == nullptr || ready_ < 0 || wake_ < 0) return false;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    running_ = pthread_create(&thread_, &attributes, &OutputReader::threadMain, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_attr_destroy(&attributes);
+    return running_;
+}
+
+OutputReader::~OutputReader() {
+    if (running_) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            abandoned_ = true;
+        }
+        handedBack_.notify_one();
+        signalEvent(wake_);
+        pthread_join(thread_, nullptr);
+    }
+    closeFd(ready_);
+    closeFd(wake_);
+}
+
+void* OutputReader::threadMain(void* self) {
+    static_cast<OutputReader*>(self)->readLoop();
+    return nullptr;
+}
+
+// Once finishing, a read that finds nothing is the end: the command is
+// gone, and the terminal holds all it wrote.
+void OutputReader::readLoop() {
+    for (;;) {
+        Piece* piece = pieceToFill();
+        if (piece == nullptr) return;
+        const bool finishing = finishing_.load();
+        if (!finishing) awaitOutput();
+        piece->size = readAvailable(terminalFd_, piece->bytes, sizeof piece->bytes);
+        if (piece->size > 0) {
+            publish();
+        } else if (finishing) {
+            markFinished();
+            return;
+        }
+    }
+}
+
+// Waits for a free piece; nullptr once the session has gone.
+OutputReader::Piece* OutputReader::pieceToFill() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    handedBack_.wait(lock, [this] { return abandoned_ || filled_ - taken_ < pieceCount; });
+    return abandoned_ ? nullptr : &pieces_[filled_ % pieceCount];
+}
+
+void OutputReader::awaitOutput() const {
+    pollfd fds[2] = {{terminalFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// The session is told only when it may have run out: when it takes the
+// last piece it looks again before it waits.
+void OutputReader::publish() {
+    bool wasEmpty = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        wasEmpty = filled_ == taken_;
+        ++filled_;
+    }
+    if (wasEmpty) signalEvent(ready_);
+}
+
+void OutputReader::markFinished() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+    }
+    signalEvent(ready_);
+}
+
+void OutputReader::clearSignal() {
+    uint64_t count = 0;
+    while (read(ready_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+const OutputReader::Piece* OutputReader::oldest() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return taken_ != filled_ ? &pieces_[taken_ % pieceCount] : nullptr;
+}
+
+void OutputReader::handBack() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++taken_;
+    }
+    handedBack_.notify_one();
+}
+
+bool OutputReader::hasOutput() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return taken_ != filled_;
+}
+
+void OutputReader::finishReading() {
+    finishing_.store(true);
+    signalEvent(wake_);
+}
+
+bool OutputReader::finished() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return finished_ && taken_ == filled_;
+}
+
 // ------------------------------------------------------------ the session
 
-// While the command runs: its output goes into the model and, a frame at
+// While the command runs: its output goes into the screen and, a frame at
 // a time, onto the display; the user's keys go to it as they come.
 class Session {
 public:
-    Session(Display& display, TerminalModel& model, Child& child, int terminalFd, Screen& screen)
-        : display_(display), model_(model), child_(child), terminalFd_(terminalFd),
-          screen_(screen) {}
+    Session(Display& display, CommandScreen& model, Child& child, OutputReader& output,
+            int terminalFd, Screen& screen)
+        : display_(display), model_(model), child_(child), output_(output),
+          terminalFd_(terminalFd), screen_(screen) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
     void finish();
 
 private:
-    bool readOutput();
+    void takeOutput();
+    bool frameDue() const;
+    int frameWait_ms() const;
+    int waitTime_ms();
     void forwardKeys();
     void showFrame();
-    int waitTime_ms() const;
 
     Display& display_;
-    TerminalModel& model_;
+    CommandScreen& model_;
     Child& child_;
+    OutputReader& output_;
     int terminalFd_ = -1;
     Screen& screen_;
-    int64_t lastFrame_ms_ = 0;
+    int64_t lastFrame_us_ = 0;
     bool ended_ = false;
 };
 
@@ -561,44 +911,48 @@ void Session::sendKeys(const KeyPress* keys, uint16_t count) {
 // Without a way to be told of the child's end, it is looked for this often.
 constexpr int exitCheck_ms = 10;
 
-int Session::waitTime_ms() const {
-    int wait_ms = child_.exitSignal() >= 0 ? -1 : exitCheck_ms;
-    if (model_.changed()) {
-        const int64_t due_ms = lastFrame_ms_ + PosixCommandRunner::frameInterval_ms - now_ms();
-        const int frame_ms = due_ms > 0 ? static_cast<int>(due_ms) : 0;
-        if (wait_ms < 0 || frame_ms < wait_ms) wait_ms = frame_ms;
-    }
-    return wait_ms;
+// Until the next frame is due; -1 when there is nothing to show.
+int Session::frameWait_ms() const {
+    if (!model_.changed()) return -1;
+    const int64_t due_us = lastFrame_us_ + frameInterval_us - now_us();
+    return due_us > 0 ? static_cast<int>((due_us + 999) / 1000) : 0;
+}
+
+int Session::waitTime_ms() {
+    if (output_.hasOutput()) return 0;
+    const int wait_ms = child_.exitSignal() >= 0 ? -1 : exitCheck_ms;
+    const int frame_ms = frameWait_ms();
+    return wait_ms < 0 || (frame_ms >= 0 && frame_ms < wait_ms) ? frame_ms : wait_ms;
 }
 
 void Session::runUntilEnd() {
     while (!ended_) {
-        pollfd fds[3] = {{child_.terminal(), POLLIN, 0},
+        pollfd fds[3] = {{output_.signal(), POLLIN, 0},
                          {child_.exitSignal(), POLLIN, 0},
                          {terminalFd_, POLLIN, 0}};
         if (poll(fds, 3, waitTime_ms()) < 0 && errno != EINTR) break;
-        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) readOutput();
+        if ((fds[0].revents & POLLIN) != 0) output_.clearSignal();
+        takeOutput();
         if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) forwardKeys();
         if (child_.exitSignal() >= 0 ? (fds[1].revents & POLLIN) != 0 : child_.endedNow()) {
             ended_ = true;
         }
-        if (model_.changed() && now_ms() - lastFrame_ms_ >= PosixCommandRunner::frameInterval_ms) {
-            showFrame();
-        }
+        if (frameDue()) showFrame();
     }
 }
 
-// A flood of output is read in slices, so that frames and keys keep
-// their turn. False once nothing more is there.
-bool Session::readOutput() {
-    char buffer[4096];
-    for (int slice = 0; slice < 16; ++slice) {
-        const ssize_t got = read(child_.terminal(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        model_.feed(buffer, static_cast<size_t>(got));
+// The emulator takes the output that has come, until a frame is due, so
+// that frames and keys keep their turn in a flood.
+void Session::takeOutput() {
+    while (const OutputReader::Piece* piece = output_.oldest()) {
+        model_.feed(piece->bytes, piece->size);
+        output_.handBack();
+        if (frameDue()) return;
     }
-    return true;
+}
+
+bool Session::frameDue() const {
+    return model_.changed() && now_us() - lastFrame_us_ >= frameInterval_us;
 }
 
 void Session::forwardKeys() {
@@ -614,12 +968,18 @@ void Session::forwardKeys() {
 void Session::showFrame() {
     model_.copyInto(screen_);
     display_.present(screen_, CursorView{model_.cursorShape(), model_.cursor()});
-    lastFrame_ms_ = now_ms();
+    lastFrame_us_ = now_us();
 }
 
 // What the command wrote before it ended is still in the terminal.
 void Session::finish() {
-    while (readOutput()) {
+    output_.finishReading();
+    while (!output_.finished()) {
+        pollfd ready{output_.signal(), POLLIN, 0};
+        if (!output_.hasOutput() && poll(&ready, 1, frameWait_ms()) < 0 && errno != EINTR) break;
+        output_.clearSignal();
+        takeOutput();
+        if (frameDue()) showFrame();
     }
     child_.reap();
     if (model_.changed()) showFrame();
@@ -647,14 +1007,19 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
                                      Position& cursor, const KeyPress* typedAhead,
                                      uint16_t typedAheadCount) {
     Launch launch(interpreter, tail);
-    TerminalModel model(display_, screen.attribute());
+    CommandScreen model(display_, screen.attribute());
     if (!model.ready()) return CommandStart::outOfMemory;
     model.load(screen, cursor);
     Child child;
+    if (const CommandStart opened = child.openTerminal(); opened != CommandStart::started) {
+        return opened;
+    }
+    OutputReader output(child.terminal());
+    if (!output.start()) return CommandStart::outOfMemory;
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
     model.replyTo(child.terminal());
-    Session session(display_, model, child, terminalFd_, screen);
+    Session session(display_, model, child, output, terminalFd_, screen);
     session.sendKeys(typedAhead, typedAheadCount);
     session.runUntilEnd();
     session.finish();
