@@ -60,13 +60,16 @@ DosRegisters service(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, FileSta
 
 uint16_t handleOf(FileHandle handle) { return static_cast<uint16_t>(handle); }
 
-// The name DOS is given: "C:", "\" from the root, "..\" for each level
-// up, then the components. False when it does not fit.
+// The name DOS is given: the drive unless it is the current one (not
+// every DOS finds a device such as NUL behind a drive), "\" from the root,
+// "..\" for each level up, then the components.
 class DosPath {
 public:
-    explicit DosPath(const FilePath& path) {
-        add(path.drive);
-        add(':');
+    DosPath(const FilePath& path, uint8_t currentDrive) {
+        if (path.drive != currentDrive) {
+            add(path.drive);
+            add(':');
+        }
         if (path.fromRoot) add('\\');
         for (uint16_t up = 0; up < path.levelsUp; ++up) {
             add('.');
@@ -138,7 +141,7 @@ uint16_t DosFileSystem::currentDirectoryDepth(uint8_t drive) const {
 }
 
 FileStatus DosFileSystem::open(const FilePath& path, FileHandle& handle) {
-    const DosPath name(path);
+    const DosPath name(path, currentDrive());
     if (!name.fits()) return FileStatus::nameTooLong;
     FileStatus status = FileStatus::ok;
     const DosRegisters opened = pathService(0x3D02, 0, name, status); // reading and writing
@@ -148,7 +151,7 @@ FileStatus DosFileSystem::open(const FilePath& path, FileHandle& handle) {
 // DOS answers "access denied" where a directory has no room for one more
 // entry; the file was just found missing, so that is what it means here.
 FileStatus DosFileSystem::create(const FilePath& path, FileHandle& handle) {
-    const DosPath name(path);
+    const DosPath name(path, currentDrive());
     if (!name.fits()) return FileStatus::nameTooLong;
     FileStatus status = FileStatus::ok;
     const DosRegisters created = pathService(0x3C00, 0, name, status); // normal attributes
@@ -237,7 +240,7 @@ FileStatus DosFileSystem::close(FileHandle handle) {
 }
 
 FileStatus DosFileSystem::remove(const FilePath& path) {
-    const DosPath name(path);
+    const DosPath name(path, currentDrive());
     if (!name.fits()) return FileStatus::nameTooLong;
     FileStatus status = FileStatus::ok;
     pathService(0x4100, 0, name, status);
