@@ -41,9 +41,7 @@ def discover(pattern):
     for name in sorted(os.listdir(HERE)):
         if not (name.startswith("test_") and name.endswith(".py")):
             continue
-        spec = importlib.util.spec_from_file_location(name[:-3], os.path.join(HERE, name))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.import_module(name[:-3])  # HERE is on sys.path
         for attr in list(vars(module)):
             fn = getattr(module, attr)
             if attr.startswith("test_") and callable(fn) and getattr(fn, "__module__", None) == module.__name__:
