@@ -390,7 +390,8 @@ void CommandScreen::markRows(int startRow, int endRow) {
     dirtyRows_ |= ((1U << (endRow - startRow)) - 1) << startRow;
 }
 
-// Erased cells take the pen's colours but none of its other attributes.
+// Erased cells take the whole pen, as libvterm's screen erases them: a
+// blank in reverse shows the foreground colour.
 void CommandScreen::updatePen() {
     const uint8_t flags = static_cast<uint8_t>((penReverse_ ? reverseFlag : 0) |
                                                (penBlink_ ? blinkFlag : 0));
@@ -398,13 +399,14 @@ void CommandScreen::updatePen() {
                         penBackground_, flags};
     protectedPen_ = glyphPen_;
     protectedPen_.flags |= protectedFlag;
-    erasePen_ = PenCell{' ', penForeground_, penBackground_, 0};
+    erasePen_ = glyphPen_;
 }
 
 void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColumn,
                           bool selective) {
     if (startColumn < 0) startColumn = 0;
     if (endColumn > Screen::columns) endColumn = Screen::columns;
+    if (startColumn >= endColumn) return; // beside a margin a rect can come empty
     for (int row = startRow < 0 ? 0 : startRow; row < endRow && row < Screen::rows; ++row) {
         PenCell* cells = cells_[rowSlot_[row]];
         if (!selective) {
@@ -443,6 +445,10 @@ void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
 void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn,
                               int columns) {
     if (rows <= 0 || columns <= 0) return;
+    if (destRow < 0 || srcRow < 0 || destRow + rows > Screen::rows || srcRow + rows > Screen::rows ||
+        destColumn < 0 || srcColumn < 0 || destColumn + columns > Screen::columns ||
+        srcColumn + columns > Screen::columns)
+        return;
     const bool upward = destRow <= srcRow;
     for (int i = 0; i < rows; ++i) {
         const int offset = upward ? i : rows - 1 - i;

@@ -1,10 +1,12 @@
 // Real programs run through the pseudo-terminal runner: where their output
 // lands in the screen, its colours and characters, the keys they get, how
-// they end, and the shipped interpreter end to end.
+// they end, and the shipped interpreter end to end. The command's screen
+// is held against libvterm's own screen layer fed the same bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/command_runner_posix.h"
@@ -293,6 +297,192 @@ TEST_F(CommandRunnerTest, BellsAndAHiddenCursorReachTheDisplay) {
     run(script("printf '\\007\\033[?25l'"));
     EXPECT_EQ(display.beeps, 1);
     EXPECT_EQ(display.lastCursor.shape, CursorShape::hidden);
+}
+
+// ------------------------------------------------ the command's screen
+
+// libvterm's own screen, fed the same bytes, as the command's screen must
+// show it. It knows only the colours and characters the streams below use.
+class ReferenceScreen {
+public:
+    explicit ReferenceScreen(uint8_t startAttribute) : startAttribute_(startAttribute) {
+        vterm_set_utf8(vt_, 1);
+        vterm_screen_reset(vts_, 1);
+    }
+    ~ReferenceScreen() { vterm_free(vt_); }
+    ReferenceScreen(const ReferenceScreen&) = delete;
+    ReferenceScreen& operator=(const ReferenceScreen&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    Cell cell(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(vts_, VTermPos{row - 1, column - 1}, &cell);
+        uint8_t foreground = colour(cell.fg, startAttribute_ & 0x0F);
+        uint8_t background = colour(cell.bg, (startAttribute_ >> 4) & 0x07);
+        if (cell.attrs.bold) foreground |= 8;
+        if (cell.attrs.reverse) std::swap(foreground, background);
+        return Cell{character(cell.chars[0]),
+                    static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
+                                         (cell.attrs.blink ? 0x80 : 0))};
+    }
+
+    Position cursor() const {
+        VTermPos position{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+        return Position{static_cast<uint8_t>(position.row + 1),
+                        static_cast<uint8_t>(position.col < 80 ? position.col + 1 : 80)};
+    }
+
+private:
+    static uint8_t colour(VTermColor colour, uint8_t start) {
+        if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
+        const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
+        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
+    }
+    static uint8_t character(uint32_t code) {
+        if (code == 0 || code == UINT32_MAX) return ' ';
+        if (code < 0x80) return static_cast<uint8_t>(code);
+        if (code == 0xE9) return 0x82;   // e acute
+        if (code == 0x263A) return 0x01; // the smiling face
+        return '?';
+    }
+
+    uint8_t startAttribute_ = 0x07;
+    VTerm* vt_ = vterm_new(25, 80);
+    VTermScreen* vts_ = vterm_obtain_screen(vt_);
+};
+
+// Both screens start blank in the start colours; the bytes go in in pieces
+// of the given sizes, with a frame copied after each, so that rows left
+// out of a copy would show.
+class CommandScreenTest : public ::testing::Test {
+protected:
+    void expectSameAsReference(const std::string& bytes, uint8_t startAttribute,
+                               const std::vector<size_t>& pieces, const std::string& label) {
+        RecordingDisplay display;
+        CommandScreen model(display, startAttribute);
+        ASSERT_TRUE(model.ready());
+        ReferenceScreen reference(startAttribute);
+        Screen shown{};
+        for (uint8_t row = 1; row <= Screen::rows; ++row) {
+            for (uint8_t column = 1; column <= Screen::columns; ++column) {
+                shown.cellAt(row, column) = Cell{' ', startAttribute};
+            }
+        }
+        model.load(shown, Position{1, 1});
+        size_t at = 0;
+        for (size_t i = 0; at < bytes.size(); ++i) {
+            const size_t size = std::min(pieces.empty() ? bytes.size() : pieces[i % pieces.size()],
+                                         bytes.size() - at);
+            model.feed(bytes.data() + at, size);
+            model.copyInto(shown);
+            at += size;
+        }
+        reference.feed(bytes);
+        int differing = 0;
+        for (uint8_t row = 1; row <= Screen::rows; ++row) {
+            for (uint8_t column = 1; column <= Screen::columns; ++column) {
+                const Cell expected = reference.cell(row, column);
+                const Cell& got = shown.cell(row, column);
+                if (sameCell(got, expected) || ++differing > 5) continue;
+                ADD_FAILURE() << label << ": cell " << int(row) << "," << int(column) << " is '"
+                              << got.character << "' " << std::hex << int(got.attribute)
+                              << ", libvterm has '" << expected.character << "' "
+                              << int(expected.attribute);
+            }
+        }
+        EXPECT_EQ(model.cursor().row, reference.cursor().row) << label;
+        EXPECT_EQ(model.cursor().column, reference.cursor().column) << label;
+    }
+};
+
+std::string lines(int count, int width) {
+    std::string out;
+    for (int line = 0; line < count; ++line) {
+        for (int column = 0; column < width; ++column) out += static_cast<char>('a' + (line + column) % 26);
+        out += "\r\n";
+    }
+    return out;
+}
+
+TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string filled = lines(24, 80) + "\x1b[1;31;44mcoloured\x1b[0m";
+    const Case cases[] = {
+        {"text wraps and scrolls", lines(30, 85) + "tail"},
+        {"erases in the whole pen, reverse and all",
+         filled + "\x1b[3;5H\x1b[1;7;42;33m\x1b[K\x1b[6;9H\x1b[1K\x1b[8H\x1b[2K\x1b[12;40H\x1b[J"
+                  "\x1b[5;3H\x1b[1J\x1b[20;20H\x1b[5X"},
+        {"erase of the whole screen", filled + "\x1b[45m\x1b[2J\x1b[10;10Hx"},
+        {"a scroll region", filled + "\x1b[5;12r\x1b[12H" + lines(9, 40) + "\x1b[5H\x1bM\x1bM\x1b[r"},
+        {"a reverse index at the top", filled + "\x1b[H\x1bM\x1bM\x1b[43mtop"},
+        {"lines inserted and deleted", filled + "\x1b[44m\x1b[4;1H\x1b[3L\x1b[10H\x1b[2M\x1b[20H\x1b[30M"},
+        {"characters inserted and deleted",
+         filled + "\x1b[41m\x1b[3;10H\x1b[5@\x1b[4;70H\x1b[4P\x1b[5;1H\x1b[100P\x1b[6;1H\x1b[100@"},
+        {"insert mode", filled + "\x1b[7;5H\x1b[4hINSERTED\x1b[4l over"},
+        {"wide and non-ASCII characters",
+         "\xc3\xa9\xe2\x98\xba\xe4\xb8\xad|\x1b[2;79H\xe4\xb8\xad\xe4\xb8\xad\x1b[3;80H\xe4\xb8\xad"
+         "\x1b[4;1H\x1b[42mwide\x1b[4;2H\xe4\xb8\xad\x1b[5;1Hwide\x1b[5;2H\xe4\xb8\xad\x1b[5;3Hx"},
+        {"protected cells and selective erase",
+         filled + "\x1b[3;3H\x1b[1\"qKEEP\x1b[0\"qgone\x1b[3;1H\x1b[?2K\x1b[4;4H\x1b[1\"qKEPT\x1b[0\"q"
+                  "\x1b[4;1H\x1b[?J\x1b[2;1H\x1b[1\"qLOST\x1b[0\"q\x1b[2;1H\x1b[2K"},
+        {"the screen reversed", filled + "\x1b[?5h\x1b[10;10H\x1b[7mreversed twice\x1b[0m plain"},
+        {"the screen reversed and back", filled + "\x1b[?5h\x1b[H\x1b[2Kx\x1b[?5l"},
+        {"an alternate screen asked for", filled + "\x1b[?1049h\x1b[Halt\x1b[?1049l after"},
+        {"double-width and double-height lines",
+         filled + "\x1b[3;1H\x1b#6\x1b[5;1H\x1b#3\x1b[6;1H\x1b#4\x1b[7;1H\x1b#6\x1b#5"},
+        {"the alignment pattern", filled + "\x1b[41m\x1b#8"},
+        {"a full reset", filled + "\x1b" "c" "after"},
+        {"tabs, backspaces and the bell", "\tA\tB\b\bC\x07\x1b[3g\tD"},
+        {"origin mode in a region", filled + "\x1b[10;15r\x1b[?6h\x1b[Horigin\x1b[20Hlow\x1b[?6l"},
+        {"left and right margins",
+         filled + "\x1b[?69h\x1b[10;30s\x1b[5;20r\x1b[20;10H" + lines(3, 30) + "\x1b[5;15H\x1b[2L"
+                  "\x1b[8;12H\x1b[3P\x1b[9;12H\x1b[3@\x1b[?69l\x1b[r"},
+        {"the cursor parked after the last column", "\x1b[25;75Hbottom"},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t start : {uint8_t{0x07}, uint8_t{0x4E}}) {
+            expectSameAsReference(c.bytes, start, {}, c.name);
+            expectSameAsReference(c.bytes, start, {1, 7, 3}, std::string(c.name) + ", in pieces");
+        }
+    }
+}
+
+// A long stream of the same sequences, text and controls in random order,
+// fed in pieces of random sizes.
+TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
+    const std::vector<std::string> sequences = {
+        "\r\n", "\r", "\n", "\t", "\b", "\x1bM", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[1J",
+        "\x1b[2L", "\x1b[3M", "\x1b[4@", "\x1b[2P", "\x1b[6X", "\x1b[4h", "\x1b[4l", "\x1b[1m",
+        "\x1b[22m", "\x1b[5m", "\x1b[7m", "\x1b[27m", "\x1b[0m", "\x1b[39m", "\x1b[49m",
+        "\x1b[3;18r", "\x1b[r", "\x1b[S", "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad", "\x1b[1\"q",
+        "\x1b[0\"q", "\x1b[?K", "\x1b[?5h", "\x1b[?5l", "\x1b#6", "\x1b[?69h\x1b[5;60s", "\x1b[?69l",
+    };
+    std::mt19937 random(1994);
+    for (int round = 0; round < 4; ++round) {
+        std::string bytes;
+        for (int token = 0; token < 6000; ++token) {
+            const unsigned pick = random() % 10;
+            if (pick < 4) {
+                bytes += sequences[random() % sequences.size()];
+            } else if (pick < 5) {
+                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
+            } else if (pick < 6) {
+                bytes += "\x1b[" + std::to_string((random() % 2 ? 30 : 90) + random() % 8) + ";" +
+                         std::to_string((random() % 2 ? 40 : 100) + random() % 8) + "m";
+            } else {
+                bytes += std::string(1 + random() % 30, static_cast<char>('!' + random() % 94));
+            }
+        }
+        std::vector<size_t> pieces;
+        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 400);
+        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
+                              "random stream " + std::to_string(round));
+    }
 }
 
 // ------------------------------------------------ the shipped interpreter
