@@ -1,9 +1,39 @@
 #include "platform/posix/frame_builder.h"
 
+#include <cstring>
+
 namespace {
 
-bool sameCell(const Cell& a, const Cell& b) {
-    return a.character == b.character && a.attribute == b.attribute;
+constexpr int rows = Screen::rows;
+constexpr int columns = Screen::columns;
+constexpr int cells = rows * columns;
+// Rows 1 to 24 scroll as the PC's own teletype output does; row 25 stays.
+constexpr int scrollingRows = Screen::viewportRows;
+// Beyond these, a cursor address is shorter than line feeds or rewritten cells.
+constexpr int mostLineDowns = 4;
+constexpr int longestRewrite = 6;
+// A frame that changes fewer cells than this is not worth trying with
+// the whole grid erased first.
+constexpr int eraseAllWorthFrom = 2 * columns;
+
+// Code 0 shows as a blank as well as the space does.
+bool isBlank(uint8_t character) { return character == 0 || character == ' '; }
+
+bool sameLook(const Cell& a, const Cell& b) {
+    return a.attribute == b.attribute &&
+           (a.character == b.character || (isBlank(a.character) && isBlank(b.character)));
+}
+
+const Cell& cellOf(const Screen& screen, int row, int column) {
+    return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+}
+
+// Byte for byte the same and all known: the quick test that most rows of
+// most frames pass.
+template <typename Shown>
+bool rowAsShown(const Shown& shown, const Screen& screen, int row) {
+    return std::memcmp(shown.cells[row - 1], &cellOf(screen, row, 1), sizeof shown.cells[row - 1]) == 0 &&
+           std::memchr(shown.known[row - 1], 0, sizeof shown.known[row - 1]) == nullptr;
 }
 
 Position clamped(Position position) {
@@ -15,78 +45,497 @@ Position clamped(Position position) {
 
 } // namespace
 
+// What the new grid offers to the shortcuts, worked out once a frame.
+struct FrameBuilder::Layout {
+    // The blank end of the screen in one attribute that an erase gives:
+    // from this cell (counted from 0 in reading order) on; -1: none.
+    int blankEndFrom = -1;
+    uint8_t blankEndAttribute = 0;
+    bool blankEndChanged = false; // some cell of it differs from what is shown
+    // The attribute most blank cells have, where an erase gives it; -1: none.
+    int commonBlank = -1;
+    int changed = 0; // cells that differ from what is shown
+    int lastChange = -1;
+};
+
+// Draws one way of a frame into bytes of its own, from a copy of what is
+// shown, so that the ways can be compared before one is kept.
+class FrameBuilder::Painter {
+public:
+    Painter(const TerminalCodes& codes, TerminalSize size, const Screen& screen, const Shown& shown)
+        : state(shown), codes_(codes), size_(size), screen_(screen) {}
+
+    void paint(const Plan& plan, const Layout& layout, CursorView cursor);
+
+    Shown state;
+    std::string out;
+
+private:
+    // One row of what is shown and the pen, to draw a row two ways.
+    struct RowCopy {
+        Cell cells[columns]{};
+        bool known[columns]{};
+        int attribute = -1;
+        Place at{};
+        bool cursorVisible = false;
+    };
+
+    void begin(const Plan& plan, const Layout& layout);
+    void clearAll();
+    void eraseAll(uint8_t attribute);
+    void scrollUp();
+    void drawCells(const Plan& plan, const Layout& layout);
+    int firstChangeFrom(int index) const;
+    void drawRow(int row, int lastColumn);
+    int erasableRowEnd(int row) const;
+    int changesFrom(int row, int column) const;
+    void writeChanges(int row, int firstColumn, int lastColumn);
+    void writeCell(int row, int column);
+    void eraseRowEnd(int row, int column, uint8_t attribute);
+    std::string rowEnd(int column) const;
+    void eraseScreenEnd(int index, uint8_t attribute);
+    void placeCursor(CursorView cursor);
+
+    void hideCursor();
+    void setAttribute(uint8_t attribute);
+    void moveTo(int row, int column);
+    bool relativeMove(int row, int column, std::string& move) const;
+    bool columnMove(int row, int from, int to, std::string& move) const;
+    bool rewriteGap(int row, int from, int to, std::string& move) const;
+
+    bool changed(int row, int column) const;
+    const Cell& wanted(int row, int column) const { return cellOf(screen_, row, column); }
+    void markErased(int row, int firstColumn, int attribute);
+    void deleteRow(int row);
+    void insertRow(int row);
+    RowCopy copyRow(int row) const;
+    void restoreRow(int row, const RowCopy& copy);
+    bool rowEraseUsable() const;
+
+    const TerminalCodes& codes_;
+    TerminalSize size_;
+    const Screen& screen_;
+};
+
 void FrameBuilder::build(const Screen& screen, CursorView cursor, std::string& out) {
+    Layout layout = layoutOf(screen);
+    Plan plans[maxPlans];
+    const int count = plansFor(layout, screen, plans);
+    Shown next;
     out.clear();
-    if (!known_) forgetTerminal(out);
-    drawCells(screen, out);
-    placeCursor(cursor, out);
+    for (int i = 0; i < count; ++i) {
+        Painter painter{codes_, size_, screen, known_ ? shown_ : Shown{}};
+        painter.paint(plans[i], layout, cursor);
+        if (i > 0 && painter.out.size() >= out.size()) continue;
+        out.swap(painter.out);
+        next = painter.state;
+    }
+    shown_ = next;
     known_ = true;
 }
 
-// Everything the terminal showed is wiped, so nothing of it is relied on.
-void FrameBuilder::forgetTerminal(std::string& out) {
-    out += codes_.hideCursor;
-    out += codes_.plainColors;
-    out += codes_.clearAll;
-    cursorVisible_ = false;
-    attribute_ = -1;
-    at_ = Place{};
-    shapeKnown_ = false;
+FrameBuilder::Layout FrameBuilder::layoutOf(const Screen& screen) const {
+    Layout layout;
+    countChanges(screen, layout);
+    if (!known_ || layout.changed >= eraseAllWorthFrom) layout.commonBlank = commonBlankOf(screen);
+    const Cell& last = cellOf(screen, rows, columns);
+    if (!isBlank(last.character) || !codes_.colorsOnly(last.attribute)) return layout;
+    int from = cells - 1;
+    while (from > 0) {
+        const Cell& cell = cellOf(screen, (from - 1) / columns + 1, (from - 1) % columns + 1);
+        if (!isBlank(cell.character) || cell.attribute != last.attribute) break;
+        --from;
+    }
+    layout.blankEndFrom = from;
+    layout.blankEndAttribute = last.attribute;
+    layout.blankEndChanged = layout.lastChange >= from;
+    return layout;
 }
 
-bool FrameBuilder::changed(const Screen& screen, int row, int column) const {
-    return !known_ || !sameCell(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)),
-                                shown_[row - 1][column - 1]);
-}
-
-void FrameBuilder::drawCells(const Screen& screen, std::string& out) {
-    for (int row = 1; row <= Screen::rows; ++row) {
-        for (int column = 1; column <= Screen::columns; ++column) {
-            if (!changed(screen, row, column)) continue;
-            hideCursorFor(out);
-            drawCell(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)), row, column, out);
+void FrameBuilder::countChanges(const Screen& screen, Layout& layout) const {
+    for (int row = 1; row <= rows; ++row) {
+        if (known_ && rowAsShown(shown_, screen, row)) continue;
+        for (int column = 1; column <= columns; ++column) {
+            const bool same = known_ && shown_.known[row - 1][column - 1] &&
+                              sameLook(shown_.cells[row - 1][column - 1], cellOf(screen, row, column));
+            if (same) continue;
+            ++layout.changed;
+            layout.lastChange = (row - 1) * columns + column - 1;
         }
     }
 }
 
-// A visible cursor would be seen jumping over the screen while it is drawn.
-void FrameBuilder::hideCursorFor(std::string& out) {
-    if (!cursorVisible_) return;
-    out += codes_.hideCursor;
-    cursorVisible_ = false;
+// The attribute most blank cells have, where an erase gives it; -1: none.
+int FrameBuilder::commonBlankOf(const Screen& screen) const {
+    int blanks[256] = {};
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const Cell& cell = cellOf(screen, row, column);
+            if (isBlank(cell.character)) ++blanks[cell.attribute];
+        }
+    }
+    int common = -1;
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        if (blanks[attribute] == 0 || !codes_.colorsOnly(static_cast<uint8_t>(attribute))) continue;
+        if (common < 0 || blanks[attribute] > blanks[common]) common = attribute;
+    }
+    return common;
 }
 
-void FrameBuilder::drawCell(const Cell& cell, int row, int column, std::string& out) {
-    if (at_.row != row || at_.column != column) out += codes_.cursorTo[row - 1][column - 1];
-    if (attribute_ != cell.attribute) {
-        out += codes_.attribute[cell.attribute];
-        attribute_ = cell.attribute;
+// The ways worth trying for this frame; the first is always possible.
+int FrameBuilder::plansFor(const Layout& layout, const Screen& screen, Plan* plans) const {
+    const bool erasing = codes_.backColorErase && wholeTerminal() && !codes_.eraseToScreenEnd.empty();
+    int count = 0;
+    plans[count++] = Plan{known_ ? Start::asShown : Start::clearAll};
+    if (known_ && layout.changed > 0 && scrolledUp(screen)) plans[count++] = Plan{Start::scrollUp};
+    if (!erasing) return count;
+    const int ways = count;
+    for (int i = 0; i < ways && layout.blankEndChanged; ++i) plans[count++] = Plan{plans[i].start, true};
+    if (layout.commonBlank >= 0 && (!known_ || layout.changed >= eraseAllWorthFrom)) {
+        plans[count++] = Plan{Start::eraseInColor};
     }
+    return count;
+}
+
+// Rows 2 to 24 of what is shown stand one row higher in the new grid,
+// more of them than stand where they were.
+bool FrameBuilder::scrolledUp(const Screen& screen) const {
+    if (codes_.insertLine.empty() || codes_.deleteLine.empty()) return false;
+    int shifted = 0;
+    int inPlace = 0;
+    for (int row = 1; row < scrollingRows; ++row) {
+        if (sameRow(screen, row, row + 1)) ++shifted;
+        if (sameRow(screen, row, row)) ++inPlace;
+    }
+    return shifted > inPlace;
+}
+
+bool FrameBuilder::sameRow(const Screen& screen, int row, int shownRow) const {
+    if (std::memcmp(shown_.cells[shownRow - 1], &cellOf(screen, row, 1), sizeof shown_.cells[0]) == 0 &&
+        std::memchr(shown_.known[shownRow - 1], 0, sizeof shown_.known[0]) == nullptr) {
+        return true;
+    }
+    for (int column = 1; column <= columns; ++column) {
+        if (!shown_.known[shownRow - 1][column - 1]) return false;
+        if (!sameLook(shown_.cells[shownRow - 1][column - 1], cellOf(screen, row, column))) return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ one way
+
+void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, CursorView cursor) {
+    begin(plan, layout);
+    drawCells(plan, layout);
+    placeCursor(cursor);
+}
+
+void FrameBuilder::Painter::begin(const Plan& plan, const Layout& layout) {
+    switch (plan.start) {
+    case Start::asShown: return;
+    case Start::clearAll: clearAll(); return;
+    case Start::eraseInColor: eraseAll(static_cast<uint8_t>(layout.commonBlank)); return;
+    case Start::scrollUp: scrollUp(); return;
+    }
+}
+
+// In the plain colours, so that the terminal beyond the grid is left in
+// its own; nothing the terminal showed is relied on afterwards.
+void FrameBuilder::Painter::clearAll() {
+    hideCursor();
+    out += codes_.plainColors;
+    out += codes_.clearAll;
+    state.attribute = -1;
+    state.at = Place{1, 1};
+    for (int row = 1; row <= rows; ++row) markErased(row, 1, -1);
+}
+
+// The whole grid, which is the whole terminal, erased in one colour.
+void FrameBuilder::Painter::eraseAll(uint8_t attribute) { eraseScreenEnd(0, attribute); }
+
+// Rows 1 to 24 up by one and row 25 kept, on a terminal of any height:
+// row 1 deleted pulls up all below it, a row inserted at 24 pushes row 25
+// and those below back down. Where the terminal erases in colour, the new
+// row comes in the colours of its blanks if it is the grid's row only; on
+// a wider terminal in the plain colours, which leave the rest of its row
+// as it was.
+void FrameBuilder::Painter::scrollUp() {
+    hideCursor();
+    const Cell& newRow = wanted(scrollingRows, columns);
+    if (codes_.backColorErase && size_.columns != columns) {
+        out += codes_.plainColors;
+        state.attribute = -1;
+    } else if (codes_.backColorErase && codes_.colorsOnly(newRow.attribute)) {
+        setAttribute(newRow.attribute);
+    }
+    moveTo(1, 1);
+    out += codes_.deleteLine;
+    deleteRow(1);
+    moveTo(scrollingRows, 1);
+    out += codes_.insertLine;
+    insertRow(scrollingRows);
+}
+
+void FrameBuilder::Painter::drawCells(const Plan& plan, const Layout& layout) {
+    const int eraseFrom = plan.eraseScreenEnd ? firstChangeFrom(layout.blankEndFrom) : cells;
+    for (int row = 1; row <= rows && (row - 1) * columns < eraseFrom; ++row) {
+        const int rowEnd = eraseFrom - (row - 1) * columns;
+        drawRow(row, rowEnd < columns ? rowEnd : columns);
+    }
+    if (eraseFrom < cells) eraseScreenEnd(eraseFrom, layout.blankEndAttribute);
+}
+
+int FrameBuilder::Painter::firstChangeFrom(int index) const {
+    while (index < cells && !changed(index / columns + 1, index % columns + 1)) ++index;
+    return index;
+}
+
+// The row's changed cells up to lastColumn; where the row ends in blanks
+// an erase can give, the end is tried erased as well, and the shorter kept.
+void FrameBuilder::Painter::drawRow(int row, int lastColumn) {
+    if (rowAsShown(state, screen_, row)) return;
+    int firstChange = 1;
+    while (firstChange <= lastColumn && !changed(row, firstChange)) ++firstChange;
+    if (firstChange > lastColumn) return;
+    const int eraseFrom = lastColumn == columns ? erasableRowEnd(row) : 0;
+    if (eraseFrom == 0) {
+        writeChanges(row, 1, lastColumn);
+        return;
+    }
+    // Both ways go to the same cell in the same colours first, so more
+    // blanks to write than the erase has bytes never pay.
+    if (changesFrom(row, eraseFrom) > static_cast<int>(rowEnd(eraseFrom).size())) {
+        writeChanges(row, 1, eraseFrom - 1);
+        eraseRowEnd(row, eraseFrom, wanted(row, columns).attribute);
+        return;
+    }
+    const RowCopy before = copyRow(row);
+    const size_t start = out.size();
+    writeChanges(row, 1, columns);
+    const std::string written = out.substr(start);
+    const RowCopy afterWriting = copyRow(row);
+    out.resize(start);
+    restoreRow(row, before);
+    writeChanges(row, 1, eraseFrom - 1);
+    eraseRowEnd(row, eraseFrom, wanted(row, columns).attribute);
+    if (out.size() - start <= written.size()) return;
+    out.resize(start);
+    out += written;
+    restoreRow(row, afterWriting);
+}
+
+// The first changed cell of the row's blank end in one attribute, where
+// erasing to the end of the row gives those cells; 0: none.
+int FrameBuilder::Painter::changesFrom(int row, int column) const {
+    int count = 0;
+    for (; column <= columns; ++column) count += changed(row, column) ? 1 : 0;
+    return count;
+}
+
+int FrameBuilder::Painter::erasableRowEnd(int row) const {
+    if (!rowEraseUsable()) return 0;
+    const Cell& last = wanted(row, columns);
+    if (!isBlank(last.character) || !codes_.colorsOnly(last.attribute)) return 0;
+    int from = columns;
+    while (from > 1 && isBlank(wanted(row, from - 1).character) && wanted(row, from - 1).attribute == last.attribute) {
+        --from;
+    }
+    while (from <= columns && !changed(row, from)) ++from;
+    return from <= columns ? from : 0;
+}
+
+bool FrameBuilder::Painter::rowEraseUsable() const {
+    if (!codes_.backColorErase) return false;
+    return (size_.columns == columns && !codes_.eraseToLineEnd.empty()) || !codes_.eraseCharacters.empty();
+}
+
+void FrameBuilder::Painter::writeChanges(int row, int firstColumn, int lastColumn) {
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        if (changed(row, column)) writeCell(row, column);
+    }
+}
+
+void FrameBuilder::Painter::writeCell(int row, int column) {
+    const Cell& cell = wanted(row, column);
+    hideCursor();
+    moveTo(row, column);
+    setAttribute(cell.attribute);
     out += codes_.glyph[cell.character];
-    shown_[row - 1][column - 1] = cell;
+    state.cells[row - 1][column - 1] = cell;
+    state.known[row - 1][column - 1] = true;
     // After the last column the terminal waits to wrap: where the cursor
     // then stands differs between terminals, so it is moved explicitly.
-    at_ = column < Screen::columns ? Place{row, column + 1} : Place{};
+    state.at = column < columns ? Place{row, column + 1} : Place{};
 }
 
-void FrameBuilder::placeCursor(CursorView cursor, std::string& out) {
+// Erasing to the end of the line where the grid is the terminal's width;
+// elsewhere erasing the cells themselves, which stops at the grid's edge.
+void FrameBuilder::Painter::eraseRowEnd(int row, int column, uint8_t attribute) {
+    hideCursor();
+    moveTo(row, column);
+    setAttribute(attribute);
+    out += rowEnd(column);
+    markErased(row, column, attribute);
+}
+
+std::string FrameBuilder::Painter::rowEnd(int column) const {
+    if (size_.columns == columns && !codes_.eraseToLineEnd.empty()) return codes_.eraseToLineEnd;
+    return codes_.eraseCharacters(columns - column + 1);
+}
+
+void FrameBuilder::Painter::eraseScreenEnd(int index, uint8_t attribute) {
+    hideCursor();
+    moveTo(index / columns + 1, index % columns + 1);
+    setAttribute(attribute);
+    out += codes_.eraseToScreenEnd;
+    markErased(index / columns + 1, index % columns + 1, attribute);
+    for (int row = index / columns + 2; row <= rows; ++row) markErased(row, 1, attribute);
+}
+
+void FrameBuilder::Painter::placeCursor(CursorView cursor) {
     if (cursor.shape == CursorShape::hidden) {
-        hideCursorFor(out);
+        hideCursor();
         return;
     }
     const Position target = clamped(cursor.position);
-    if (at_.row != target.row || at_.column != target.column) {
-        out += codes_.cursorTo[target.row - 1][target.column - 1];
-        at_ = Place{target.row, target.column};
-    }
-    if (!cursorVisible_) {
+    moveTo(target.row, target.column);
+    if (!state.cursorVisible) {
         out += codes_.showCursor;
-        cursorVisible_ = true;
-        shapeKnown_ = false; // showing it may set the terminal's own blink and shape again
+        state.cursorVisible = true;
+        state.shapeKnown = false; // showing it may set the terminal's own blink and shape again
     }
-    if (!shapeKnown_ || shape_ != cursor.shape) {
+    if (!state.shapeKnown || state.shape != cursor.shape) {
         out += cursor.shape == CursorShape::underline ? codes_.underlineShape : codes_.halfShape;
-        shape_ = cursor.shape;
-        shapeKnown_ = true;
+        state.shape = cursor.shape;
+        state.shapeKnown = true;
     }
+}
+
+// A visible cursor would be seen jumping over the screen while it is drawn.
+void FrameBuilder::Painter::hideCursor() {
+    if (!state.cursorVisible) return;
+    out += codes_.hideCursor;
+    state.cursorVisible = false;
+}
+
+void FrameBuilder::Painter::setAttribute(uint8_t attribute) {
+    if (state.attribute == attribute) return;
+    out += codes_.attribute(attribute);
+    state.attribute = attribute;
+}
+
+// The shortest of a cursor address and the relative moves.
+void FrameBuilder::Painter::moveTo(int row, int column) {
+    if (state.at.row == row && state.at.column == column) return;
+    std::string best = codes_.cursorTo.code(row - 1, column - 1);
+    std::string relative;
+    if (state.at.row != 0 && relativeMove(row, column, relative) && relative.size() < best.size()) {
+        best.swap(relative);
+    }
+    out += best;
+    state.at = Place{row, column};
+}
+
+// Down by line feeds (never from row 25, so nothing scrolls), then along
+// the row; false where that cannot be done.
+bool FrameBuilder::Painter::relativeMove(int row, int column, std::string& move) const {
+    const int down = row - state.at.row;
+    if (down < 0 || down > mostLineDowns || (down > 0 && codes_.lineDown.empty())) return false;
+    for (int step = 0; step < down; ++step) move += codes_.lineDown;
+    std::string along;
+    if (!columnMove(row, state.at.column, column, along)) return false;
+    move += along;
+    return true;
+}
+
+bool FrameBuilder::Painter::columnMove(int row, int from, int to, std::string& move) const {
+    if (from == to) return true;
+    bool found = false;
+    const auto offer = [&](const std::string& way) {
+        if (!found || way.size() < move.size()) move = way;
+        found = true;
+    };
+    if (!codes_.cursorToColumn.empty()) offer(codes_.cursorToColumn(to - 1));
+    std::string way;
+    if (to < from) {
+        if (!codes_.carriageReturn.empty() && columnMove(row, 1, to, way)) offer(codes_.carriageReturn + way);
+        return found;
+    }
+    if (to - from == 1 && !codes_.cursorRight.empty()) offer(codes_.cursorRight);
+    if (!codes_.cursorRightBy.empty()) offer(codes_.cursorRightBy(to - from));
+    way.clear();
+    if (rewriteGap(row, from, to, way)) offer(way);
+    return found;
+}
+
+// The cells between written again as they are shown: shorter than a move
+// over a few of them, where they all have the pen's colours already.
+bool FrameBuilder::Painter::rewriteGap(int row, int from, int to, std::string& move) const {
+    if (to - from > longestRewrite || state.attribute < 0) return false;
+    for (int column = from; column < to; ++column) {
+        const Cell& cell = state.cells[row - 1][column - 1];
+        if (!state.known[row - 1][column - 1] || cell.attribute != state.attribute) return false;
+        move += codes_.glyph[cell.character];
+    }
+    return true;
+}
+
+bool FrameBuilder::Painter::changed(int row, int column) const {
+    return !state.known[row - 1][column - 1] || !sameLook(state.cells[row - 1][column - 1], wanted(row, column));
+}
+
+// The row from firstColumn on as an erase, insert or delete leaves it:
+// blank in the pen's colours where the terminal erases in them, of
+// unknown look elsewhere.
+void FrameBuilder::Painter::markErased(int row, int firstColumn, int attribute) {
+    const bool colored = codes_.backColorErase && attribute >= 0 &&
+                         codes_.colorsOnly(static_cast<uint8_t>(attribute));
+    const Cell blank{' ', static_cast<uint8_t>(attribute < 0 ? 0 : attribute)};
+    for (int column = firstColumn - 1; column < columns; ++column) {
+        state.cells[row - 1][column] = blank;
+        state.known[row - 1][column] = colored;
+    }
+}
+
+// What the terminal pulls into row 25 from below is not known.
+void FrameBuilder::Painter::deleteRow(int row) {
+    for (int at = row; at < rows; ++at) {
+        for (int column = 0; column < columns; ++column) {
+            state.cells[at - 1][column] = state.cells[at][column];
+            state.known[at - 1][column] = state.known[at][column];
+        }
+    }
+    for (int column = 1; column <= columns; ++column) state.known[rows - 1][column - 1] = false;
+}
+
+void FrameBuilder::Painter::insertRow(int row) {
+    for (int at = rows; at > row; --at) {
+        for (int column = 0; column < columns; ++column) {
+            state.cells[at - 1][column] = state.cells[at - 2][column];
+            state.known[at - 1][column] = state.known[at - 2][column];
+        }
+    }
+    markErased(row, 1, state.attribute);
+}
+
+FrameBuilder::Painter::RowCopy FrameBuilder::Painter::copyRow(int row) const {
+    RowCopy copy;
+    for (int column = 0; column < columns; ++column) {
+        copy.cells[column] = state.cells[row - 1][column];
+        copy.known[column] = state.known[row - 1][column];
+    }
+    copy.attribute = state.attribute;
+    copy.at = state.at;
+    copy.cursorVisible = state.cursorVisible;
+    return copy;
+}
+
+void FrameBuilder::Painter::restoreRow(int row, const RowCopy& copy) {
+    for (int column = 0; column < columns; ++column) {
+        state.cells[row - 1][column] = copy.cells[column];
+        state.known[row - 1][column] = copy.known[column];
+    }
+    state.attribute = copy.attribute;
+    state.at = copy.at;
+    state.cursorVisible = copy.cursorVisible;
 }

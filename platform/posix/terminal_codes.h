@@ -1,18 +1,62 @@
-// The escape sequences the screen is drawn with, worked out once at start
-// from terminfo (xterm's own where terminfo has none) so that drawing a
-// frame is nothing but table look-ups.
+// The escape sequences the screen is drawn with, taken at start from
+// terminfo (xterm's own where terminfo has none). Those with numbers in
+// them (cursor addresses, colours) are filled in when a frame needs them:
+// working out all 2,000 cursor addresses and 256 colour pairs up front
+// cost more than a whole frame and held up the first screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "console/screen.h"
 
+// A capability with numeric parameters (terminfo's %p1 and %p2). The plain
+// ANSI forms (numbers in decimal, perhaps counted from 1) are filled in
+// here directly; any other goes through terminfo's formatter.
+class ParameterCode {
+public:
+    ParameterCode() = default;
+    explicit ParameterCode(const char* pattern);
+
+    bool empty() const { return pattern_.empty(); }
+    void append(std::string& out, int first, int second = 0) const;
+    std::string operator()(int first, int second = 0) const;
+
+private:
+    void appendPlain(std::string& out, int first, int second) const;
+
+    std::string pattern_;
+    bool plain_ = false; // nothing but text, %i, %p1%d, %p2%d and %%
+};
+
+// Cursor addressing for every cell of the grid, [row - 1][column - 1].
+class CursorAddressing {
+public:
+    class Row {
+    public:
+        Row(const ParameterCode& code, int row) : code_(code), row_(row) {}
+        std::string operator[](int column) const { return code_(row_, column); }
+
+    private:
+        const ParameterCode& code_;
+        int row_ = 0;
+    };
+
+    Row operator[](int row) const { return Row{code, row}; }
+    // terminfo's cup: the row, then the column, both counted from 0.
+    ParameterCode code;
+};
+
 struct TerminalCodes {
-    // Cursor addressing for every cell of the grid, [row - 1][column - 1].
-    std::string cursorTo[Screen::rows][Screen::columns];
-    // For every PC attribute byte: plain colours first, then its own
-    // foreground, background and blink, so it never depends on the last.
-    std::string attribute[256];
+    // The colours of a PC attribute byte: plain colours first, then its own
+    // foreground, background and blink, so that it never depends on the last.
+    std::string attribute(uint8_t pcAttribute) const;
+    // True when the attribute's code sets colours only, so that a cell the
+    // terminal erases in it (under backColorErase) is the very cell a
+    // blank written in it would be: no blink, no bold.
+    bool colorsOnly(uint8_t pcAttribute) const;
+
+    CursorAddressing cursorTo;
     // Each PC character as the UTF-8 of the glyph it shows.
     std::string glyph[256];
     std::string hideCursor;
@@ -21,9 +65,34 @@ struct TerminalCodes {
     std::string halfShape;
     // The terminal's own cursor shape, as the user had it.
     std::string defaultShape;
+    // Clears the whole terminal and puts the cursor in its top-left corner.
     std::string clearAll;
     std::string plainColors;
     std::string bell;
+
+    // Colours through terminfo's setaf/setab (ANSI numbers); where they
+    // are empty, xterm's SGR with the bright colours as 90..97.
+    ParameterCode setForeground;
+    ParameterCode setBackground;
+    int colors = 16;
+    std::string bold;  // the bright foregrounds where there are fewer than 16 colours
+    std::string blink;
+
+    // Shorter ways about the screen; each is empty where the terminal
+    // lacks it, and is then not used.
+    std::string carriageReturn;    // cr: to the row's first column
+    std::string lineDown;          // cud1: one row down, the column kept
+    std::string cursorRight;       // cuf1
+    ParameterCode cursorRightBy;   // cuf: %p1 columns to the right
+    ParameterCode cursorToColumn;  // hpa: to column %p1, counted from 0
+    std::string eraseToLineEnd;    // el
+    std::string eraseToScreenEnd;  // ed
+    ParameterCode eraseCharacters; // ech: %p1 cells from the cursor on
+    std::string insertLine;        // il1: the rows from the cursor's down by one
+    std::string deleteLine;        // dl1: the rows below the cursor's up by one
+    // Erasing, inserting and deleting fill with the current background
+    // colour (terminfo's bce); elsewhere with the terminal's default colours.
+    bool backColorErase = false;
 };
 
 // xterm's sequences with 16 colours; for terminals terminfo does not know.
@@ -31,6 +100,13 @@ TerminalCodes xtermCodes();
 // The codes for a terminal type (nullptr: $TERM) on fd, from terminfo
 // where the entry has them and xterm's otherwise.
 TerminalCodes terminalCodes(const char* terminalType, int fd);
+
+// The size of the terminal on fd in cells; 0 for what it does not tell.
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+TerminalSize terminalSize(int fd);
 
 // The ANSI colour number (0 black, 1 red, ... 7 white) that shows the PC
 // colour number 0..7 (0 black, 1 blue, ... 7 light grey).

@@ -1,6 +1,8 @@
 // Escape sequences from terminfo, with xterm's as the fallback for every
-// capability an entry lacks.
+// capability an entry lacks that drawing cannot do without.
 #include "platform/posix/terminal_codes.h"
+
+#include <sys/ioctl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,55 @@ constexpr int defaultShapeNumber = 0;
 constexpr int blockShapeNumber = 1;
 constexpr int underlineShapeNumber = 3;
 
+void appendNumber(std::string& out, int value) {
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) out += digits[--count];
+}
+
+bool startsAt(const std::string& text, size_t at, const char* part) {
+    return text.compare(at, std::strlen(part), part) == 0;
+}
+
+// Nothing but text, %i, %p1%d, %p2%d and %%: the forms formatted here.
+bool isPlainPattern(const std::string& pattern) {
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        if (startsAt(pattern, i, "%i") || startsAt(pattern, i, "%%")) {
+            i += 1;
+        } else if (startsAt(pattern, i, "%p1%d") || startsAt(pattern, i, "%p2%d")) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// terminfo's padding ($<5> and the like) is a delay for tputs to make,
+// never bytes for the terminal; the codes here are written as they are.
+std::string withoutPadding(const char* value) {
+    std::string out = value;
+    for (size_t at = out.find("$<"); at != std::string::npos; at = out.find("$<", at)) {
+        const size_t end = out.find('>', at);
+        if (end == std::string::npos) break;
+        if (out.find_first_not_of("0123456789.*/", at + 2) != end) {
+            at += 2;
+            continue;
+        }
+        out.erase(at, end - at + 1);
+    }
+    return out;
+}
+
 std::string utf8(uint32_t codePoint) {
     std::string out;
     appendUtf8(out, codePoint);
@@ -29,10 +80,6 @@ void fillGlyphs(TerminalCodes& codes) {
     for (int code = 0; code < 256; ++code) codes.glyph[code] = utf8(cp437ToUnicode[code]);
 }
 
-std::string xtermCursorTo(int row, int column) {
-    return std::string(esc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
 std::string xtermShape(int number) { return std::string(esc) + "[" + std::to_string(number) + " q"; }
 
 // One SGR sequence: reset, bright foregrounds as 90..97, blink as 5.
@@ -40,55 +87,66 @@ std::string xtermAttribute(uint8_t attribute) {
     const uint8_t foreground = attribute & 0x0F;
     const int foregroundCode = (foreground >= 8 ? 90 : 30) + ansiColor(foreground & 0x07);
     const int backgroundCode = 40 + ansiColor((attribute >> 4) & 0x07);
-    std::string out = std::string(esc) + "[0;" + std::to_string(foregroundCode) + ";" +
-                      std::to_string(backgroundCode);
+    std::string out = std::string(esc) + "[0;";
+    appendNumber(out, foregroundCode);
+    out += ';';
+    appendNumber(out, backgroundCode);
     if ((attribute & 0x80) != 0) out += ";5";
     return out + "m";
 }
 
+bool brightThroughBold(const TerminalCodes& codes) {
+    return !codes.setForeground.empty() && codes.colors < 16;
+}
+
 std::string capabilityOr(const char* capability, const std::string& fallback) {
     const char* value = terminfo::string(capability);
-    return value == nullptr ? fallback : std::string(value);
+    return value == nullptr ? fallback : withoutPadding(value);
+}
+
+// For the shortcuts: what the entry has, or nothing.
+std::string capabilityOrNone(const char* capability) { return capabilityOr(capability, std::string{}); }
+
+ParameterCode parameterOrNone(const char* capability) {
+    const char* value = terminfo::string(capability);
+    return value == nullptr ? ParameterCode{} : ParameterCode{withoutPadding(value).c_str()};
 }
 
 // Colours through setaf/setab. A terminal with fewer than 16 colours shows
 // the bright foregrounds through bold, as the PC's own 8-colour cards did.
-std::string terminfoAttribute(uint8_t attribute, int colors, const std::string& plain) {
-    const uint8_t foreground = attribute & 0x0F;
-    const bool bright = foreground >= 8;
-    const int ansiForeground = ansiColor(foreground & 0x07);
-    std::string out = plain;
-    if (bright && colors < 16) out += capabilityOr("bold", std::string(esc) + "[1m");
-    out += terminfo::format("setaf", bright && colors >= 16 ? ansiForeground + 8 : ansiForeground);
-    out += terminfo::format("setab", ansiColor((attribute >> 4) & 0x07));
-    if ((attribute & 0x80) != 0) out += capabilityOr("blink", std::string(esc) + "[5m");
-    return out;
-}
-
-void fillTerminfoAttributes(TerminalCodes& codes) {
+void fillTerminfoColors(TerminalCodes& codes) {
     const int colors = terminfo::number("colors");
     if (colors < 8 || terminfo::string("setaf") == nullptr || terminfo::string("setab") == nullptr) return;
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        codes.attribute[attribute] = terminfoAttribute(static_cast<uint8_t>(attribute), colors, codes.plainColors);
-    }
+    codes.colors = colors;
+    codes.setForeground = parameterOrNone("setaf");
+    codes.setBackground = parameterOrNone("setab");
+    codes.bold = capabilityOr("bold", codes.bold);
+    codes.blink = capabilityOr("blink", codes.blink);
 }
 
-void fillTerminfoCursor(TerminalCodes& codes) {
-    if (terminfo::string("cup") == nullptr) return;
-    for (int row = 0; row < Screen::rows; ++row) {
-        for (int column = 0; column < Screen::columns; ++column) {
-            codes.cursorTo[row][column] = terminfo::format("cup", row, column);
-        }
-    }
+void fillTerminfoMotions(TerminalCodes& codes) {
+    if (terminfo::string("cup") != nullptr) codes.cursorTo.code = parameterOrNone("cup");
+    codes.carriageReturn = capabilityOrNone("cr");
+    codes.lineDown = capabilityOrNone("cud1");
+    codes.cursorRight = capabilityOrNone("cuf1");
+    codes.cursorRightBy = parameterOrNone("cuf");
+    codes.cursorToColumn = parameterOrNone("hpa");
+    codes.eraseToLineEnd = capabilityOrNone("el");
+    codes.eraseToScreenEnd = capabilityOrNone("ed");
+    codes.eraseCharacters = parameterOrNone("ech");
+    codes.insertLine = capabilityOrNone("il1");
+    codes.deleteLine = capabilityOrNone("dl1");
+    codes.backColorErase = terminfo::flag("bce");
 }
 
 // terminfo's Ss where the entry has it; xterm's DECSCUSR for the rest,
 // except on the Linux console, which has cursor shapes of its own.
 void fillShapes(TerminalCodes& codes, const char* terminalType) {
-    if (terminfo::string("Ss") != nullptr) {
-        codes.underlineShape = terminfo::format("Ss", underlineShapeNumber);
-        codes.halfShape = terminfo::format("Ss", blockShapeNumber);
-        codes.defaultShape = terminfo::format("Ss", defaultShapeNumber);
+    const ParameterCode shape = parameterOrNone("Ss");
+    if (!shape.empty()) {
+        codes.underlineShape = shape(underlineShapeNumber);
+        codes.halfShape = shape(blockShapeNumber);
+        codes.defaultShape = shape(defaultShapeNumber);
     } else if (terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0) {
         codes.underlineShape.clear();
         codes.halfShape.clear();
@@ -98,6 +156,58 @@ void fillShapes(TerminalCodes& codes, const char* terminalType) {
 
 } // namespace
 
+ParameterCode::ParameterCode(const char* pattern) : pattern_(pattern), plain_(isPlainPattern(pattern_)) {}
+
+void ParameterCode::append(std::string& out, int first, int second) const {
+    if (plain_) {
+        appendPlain(out, first, second);
+        return;
+    }
+    if (!pattern_.empty()) out += terminfo::fill(pattern_.c_str(), first, second);
+}
+
+std::string ParameterCode::operator()(int first, int second) const {
+    std::string out;
+    append(out, first, second);
+    return out;
+}
+
+void ParameterCode::appendPlain(std::string& out, int first, int second) const {
+    for (size_t i = 0; i < pattern_.size(); ++i) {
+        if (pattern_[i] != '%') {
+            out += pattern_[i];
+        } else if (pattern_[i + 1] == 'i') {
+            ++first;
+            ++second;
+            i += 1;
+        } else if (pattern_[i + 1] == '%') {
+            out += '%';
+            i += 1;
+        } else {
+            appendNumber(out, pattern_[i + 2] == '1' ? first : second);
+            i += 4;
+        }
+    }
+}
+
+std::string TerminalCodes::attribute(uint8_t pcAttribute) const {
+    if (setForeground.empty() || setBackground.empty()) return xtermAttribute(pcAttribute);
+    const uint8_t foreground = pcAttribute & 0x0F;
+    const bool bright = foreground >= 8;
+    const int ansiForeground = ansiColor(foreground & 0x07);
+    std::string out = plainColors;
+    if (bright && colors < 16) out += bold;
+    setForeground.append(out, bright && colors >= 16 ? ansiForeground + 8 : ansiForeground);
+    setBackground.append(out, ansiColor((pcAttribute >> 4) & 0x07));
+    if ((pcAttribute & 0x80) != 0) out += blink;
+    return out;
+}
+
+bool TerminalCodes::colorsOnly(uint8_t pcAttribute) const {
+    if ((pcAttribute & 0x80) != 0) return false;
+    return (pcAttribute & 0x08) == 0 || !brightThroughBold(*this);
+}
+
 uint8_t ansiColor(uint8_t pcColor) {
     constexpr uint8_t ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return ansi[pcColor & 0x07];
@@ -105,14 +215,7 @@ uint8_t ansiColor(uint8_t pcColor) {
 
 TerminalCodes xtermCodes() {
     TerminalCodes codes;
-    for (int row = 0; row < Screen::rows; ++row) {
-        for (int column = 0; column < Screen::columns; ++column) {
-            codes.cursorTo[row][column] = xtermCursorTo(row + 1, column + 1);
-        }
-    }
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        codes.attribute[attribute] = xtermAttribute(static_cast<uint8_t>(attribute));
-    }
+    codes.cursorTo.code = ParameterCode{"\x1b[%i%p1%d;%p2%dH"};
     fillGlyphs(codes);
     codes.hideCursor = std::string(esc) + "[?25l";
     codes.showCursor = std::string(esc) + "[?25h";
@@ -122,6 +225,19 @@ TerminalCodes xtermCodes() {
     codes.clearAll = std::string(esc) + "[H" + esc + "[2J";
     codes.plainColors = std::string(esc) + "[0m";
     codes.bell = "\a";
+    codes.bold = std::string(esc) + "[1m";
+    codes.blink = std::string(esc) + "[5m";
+    codes.carriageReturn = "\r";
+    codes.lineDown = "\n";
+    codes.cursorRight = std::string(esc) + "[C";
+    codes.cursorRightBy = ParameterCode{"\x1b[%p1%dC"};
+    codes.cursorToColumn = ParameterCode{"\x1b[%i%p1%dG"};
+    codes.eraseToLineEnd = std::string(esc) + "[K";
+    codes.eraseToScreenEnd = std::string(esc) + "[J";
+    codes.eraseCharacters = ParameterCode{"\x1b[%p1%dX"};
+    codes.insertLine = std::string(esc) + "[L";
+    codes.deleteLine = std::string(esc) + "[M";
+    codes.backColorErase = true;
     return codes;
 }
 
@@ -134,8 +250,14 @@ TerminalCodes terminalCodes(const char* terminalType, int fd) {
     codes.showCursor = capabilityOr("cnorm", codes.showCursor);
     codes.clearAll = capabilityOr("clear", codes.clearAll);
     codes.bell = capabilityOr("bel", codes.bell);
-    fillTerminfoCursor(codes);
-    fillTerminfoAttributes(codes);
+    fillTerminfoMotions(codes);
+    fillTerminfoColors(codes);
     fillShapes(codes, type);
     return codes;
+}
+
+TerminalSize terminalSize(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) return TerminalSize{};
+    return TerminalSize{size.ws_row, size.ws_col};
 }

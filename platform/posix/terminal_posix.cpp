@@ -120,6 +120,7 @@ void PosixTerminal::giveBack(Position cursor) {
 
 void PosixTerminal::present(const Screen& screen, CursorView cursor) {
     if (terminal_signals::takeRedraw()) builder_->invalidate();
+    builder_->setTerminalSize(terminalSize(fd_));
     builder_->build(screen, cursor, frame_);
     writeAll(frame_);
     lastScreen_ = screen;

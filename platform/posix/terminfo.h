@@ -13,7 +13,10 @@ bool load(const char* terminalType, int fd);
 const char* string(const char* capability);
 // A numeric capability, or -1 when the entry lacks it.
 int number(const char* capability);
-// A parameterised string capability with its parameters filled in.
-std::string format(const char* capability, int first, int second = 0);
+// A boolean capability; false when the entry lacks it.
+bool flag(const char* capability);
+// A parameterised pattern (a capability's value) with its parameters
+// filled in by terminfo's own formatter.
+std::string fill(const char* pattern, int first, int second);
 
 } // namespace terminfo

@@ -22,9 +22,9 @@ int number(const char* capability) {
     return value < 0 ? -1 : value;
 }
 
-std::string format(const char* capability, int first, int second) {
-    const char* pattern = string(capability);
-    if (pattern == nullptr) return {};
+bool flag(const char* capability) { return tigetflag(capability) > 0; }
+
+std::string fill(const char* pattern, int first, int second) {
     const char* filled = tiparm(pattern, first, second);
     return filled == nullptr ? std::string{} : std::string{filled};
 }
