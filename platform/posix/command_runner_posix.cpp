@@ -164,14 +164,13 @@ int64_t now_us() {
 
 constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000;
 
-// ------------------------------------------------------ the command screen
-
 } // namespace
+
+// ------------------------------------------------------ the command screen
 
 // libvterm's state calls these for everything that changes a cell; they
 // do to our cells what its screen layer does to its own.
 struct CommandScreenEvents {
-    using Cells = CommandScreen;
     static CommandScreen& of(void* user) { return *static_cast<CommandScreen*>(user); }
     static bool onScreen(VTermPos pos) {
         return pos.row >= 0 && pos.row < Screen::rows && pos.col >= 0 && pos.col < Screen::columns;
@@ -193,9 +192,10 @@ struct CommandScreenEvents {
     static const VTermStateCallbacks table;
 };
 
+// No pen to start (the pen's attributes come one by one) and no resize.
 const VTermStateCallbacks CommandScreenEvents::table = {
-    &putGlyph, &moveCursor,      &scrollRect,  &moveRect, &erase,       nullptr,
-    &setPenAttribute, &setTermProp, &bell, nullptr, &setLineInfo,
+    &putGlyph, &moveCursor,  &scrollRect, &moveRect, &erase,       nullptr,
+    &setPenAttribute, &setTermProp, &bell, nullptr,   &setLineInfo,
 };
 
 // The glyph takes the pen. This runs for every character the command
@@ -270,7 +270,8 @@ int CommandScreenEvents::setPenAttribute(VTermAttr attribute, VTermValue* value,
         self.penForeground_ = pcColour(self.state_, value->color, self.startAttribute_ & 0x0F);
         break;
     case VTERM_ATTR_BACKGROUND:
-        self.penBackground_ = pcColour(self.state_, value->color, (self.startAttribute_ >> 4) & 0x07);
+        self.penBackground_ =
+            pcColour(self.state_, value->color, (self.startAttribute_ >> 4) & 0x07);
         break;
     default: return 1;
     }
@@ -390,8 +391,6 @@ void CommandScreen::markRows(int startRow, int endRow) {
     dirtyRows_ |= ((1U << (endRow - startRow)) - 1) << startRow;
 }
 
-// Erased cells take the whole pen, as libvterm's screen erases them: a
-// blank in reverse shows the foreground colour.
 void CommandScreen::updatePen() {
     const uint8_t flags = static_cast<uint8_t>((penReverse_ ? reverseFlag : 0) |
                                                (penBlink_ ? blinkFlag : 0));
@@ -399,9 +398,10 @@ void CommandScreen::updatePen() {
                         penBackground_, flags};
     protectedPen_ = glyphPen_;
     protectedPen_.flags |= protectedFlag;
-    erasePen_ = glyphPen_;
 }
 
+// Erased cells take the whole pen, as libvterm's screen erases them: a
+// blank in reverse shows the foreground colour. Only glyphs are protected.
 void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColumn,
                           bool selective) {
     if (startColumn < 0) startColumn = 0;
@@ -410,11 +410,11 @@ void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColu
     for (int row = startRow < 0 ? 0 : startRow; row < endRow && row < Screen::rows; ++row) {
         PenCell* cells = cells_[rowSlot_[row]];
         if (!selective) {
-            std::fill(cells + startColumn, cells + endColumn, erasePen_);
+            std::fill(cells + startColumn, cells + endColumn, glyphPen_);
             continue;
         }
         for (int column = startColumn; column < endColumn; ++column) {
-            if ((cells[column].flags & protectedFlag) == 0) cells[column] = erasePen_;
+            if ((cells[column].flags & protectedFlag) == 0) cells[column] = glyphPen_;
         }
     }
     markRows(startRow, endRow);
@@ -444,10 +444,12 @@ void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
 // Rows are taken in the order that reads each before it is overwritten.
 void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn,
                               int columns) {
-    if (rows <= 0 || columns <= 0) return;
-    if (destRow < 0 || srcRow < 0 || destRow + rows > Screen::rows || srcRow + rows > Screen::rows ||
-        destColumn < 0 || srcColumn < 0 || destColumn + columns > Screen::columns ||
-        srcColumn + columns > Screen::columns)
+    const auto fits = [](int start, int count, int size) {
+        return start >= 0 && start + count <= size;
+    };
+    if (rows <= 0 || columns <= 0 || !fits(destRow, rows, Screen::rows) ||
+        !fits(srcRow, rows, Screen::rows) || !fits(destColumn, columns, Screen::columns) ||
+        !fits(srcColumn, columns, Screen::columns))
         return;
     const bool upward = destRow <= srcRow;
     for (int i = 0; i < rows; ++i) {

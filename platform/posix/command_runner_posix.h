@@ -76,7 +76,6 @@ private:
     static constexpr uint8_t reverseFlag = 1;
     static constexpr uint8_t blinkFlag = 2;
     static constexpr uint8_t protectedFlag = 4;
-    static constexpr uint32_t allRows = (1U << Screen::rows) - 1;
 
     PenCell& at(int row, int column) { return cells_[rowSlot_[row]][column]; }
     void markRows(int startRow, int endRow);
@@ -100,7 +99,6 @@ private:
     bool penBlink_ = false;
     PenCell glyphPen_{};
     PenCell protectedPen_{};
-    PenCell erasePen_{};
 
     // Row r of the screen is cells_[rowSlot_[r]]: a scroll of whole rows
     // only turns these numbers round.

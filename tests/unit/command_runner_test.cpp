@@ -338,7 +338,8 @@ private:
     static uint8_t colour(VTermColor colour, uint8_t start) {
         if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
         const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
-        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
+        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) |
+                                    ((index & 4) >> 2));
     }
     static uint8_t character(uint32_t code) {
         if (code == 0 || code == UINT32_MAX) return ' ';
@@ -400,7 +401,9 @@ protected:
 std::string lines(int count, int width) {
     std::string out;
     for (int line = 0; line < count; ++line) {
-        for (int column = 0; column < width; ++column) out += static_cast<char>('a' + (line + column) % 26);
+        for (int column = 0; column < width; ++column) {
+            out += static_cast<char>('a' + (line + column) % 26);
+        }
         out += "\r\n";
     }
     return out;
@@ -418,9 +421,11 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
          filled + "\x1b[3;5H\x1b[1;7;42;33m\x1b[K\x1b[6;9H\x1b[1K\x1b[8H\x1b[2K\x1b[12;40H\x1b[J"
                   "\x1b[5;3H\x1b[1J\x1b[20;20H\x1b[5X"},
         {"erase of the whole screen", filled + "\x1b[45m\x1b[2J\x1b[10;10Hx"},
-        {"a scroll region", filled + "\x1b[5;12r\x1b[12H" + lines(9, 40) + "\x1b[5H\x1bM\x1bM\x1b[r"},
+        {"a scroll region",
+         filled + "\x1b[5;12r\x1b[12H" + lines(9, 40) + "\x1b[5H\x1bM\x1bM\x1b[r"},
         {"a reverse index at the top", filled + "\x1b[H\x1bM\x1bM\x1b[43mtop"},
-        {"lines inserted and deleted", filled + "\x1b[44m\x1b[4;1H\x1b[3L\x1b[10H\x1b[2M\x1b[20H\x1b[30M"},
+        {"lines inserted and deleted",
+         filled + "\x1b[44m\x1b[4;1H\x1b[3L\x1b[10H\x1b[2M\x1b[20H\x1b[30M"},
         {"characters inserted and deleted",
          filled + "\x1b[41m\x1b[3;10H\x1b[5@\x1b[4;70H\x1b[4P\x1b[5;1H\x1b[100P\x1b[6;1H\x1b[100@"},
         {"insert mode", filled + "\x1b[7;5H\x1b[4hINSERTED\x1b[4l over"},
@@ -428,7 +433,8 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
          "\xc3\xa9\xe2\x98\xba\xe4\xb8\xad|\x1b[2;79H\xe4\xb8\xad\xe4\xb8\xad\x1b[3;80H\xe4\xb8\xad"
          "\x1b[4;1H\x1b[42mwide\x1b[4;2H\xe4\xb8\xad\x1b[5;1Hwide\x1b[5;2H\xe4\xb8\xad\x1b[5;3Hx"},
         {"protected cells and selective erase",
-         filled + "\x1b[3;3H\x1b[1\"qKEEP\x1b[0\"qgone\x1b[3;1H\x1b[?2K\x1b[4;4H\x1b[1\"qKEPT\x1b[0\"q"
+         filled + "\x1b[3;3H\x1b[1\"qKEEP\x1b[0\"qgone\x1b[3;1H\x1b[?2K"
+                  "\x1b[4;4H\x1b[1\"qKEPT\x1b[0\"q"
                   "\x1b[4;1H\x1b[?J\x1b[2;1H\x1b[1\"qLOST\x1b[0\"q\x1b[2;1H\x1b[2K"},
         {"the screen reversed", filled + "\x1b[?5h\x1b[10;10H\x1b[7mreversed twice\x1b[0m plain"},
         {"the screen reversed and back", filled + "\x1b[?5h\x1b[H\x1b[2Kx\x1b[?5l"},
@@ -456,11 +462,13 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
 // fed in pieces of random sizes.
 TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
     const std::vector<std::string> sequences = {
-        "\r\n", "\r", "\n", "\t", "\b", "\x1bM", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[1J",
+        "\r\n", "\r", "\n", "\t", "\b", "\x1bM", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J",
+        "\x1b[1J",
         "\x1b[2L", "\x1b[3M", "\x1b[4@", "\x1b[2P", "\x1b[6X", "\x1b[4h", "\x1b[4l", "\x1b[1m",
         "\x1b[22m", "\x1b[5m", "\x1b[7m", "\x1b[27m", "\x1b[0m", "\x1b[39m", "\x1b[49m",
         "\x1b[3;18r", "\x1b[r", "\x1b[S", "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad", "\x1b[1\"q",
-        "\x1b[0\"q", "\x1b[?K", "\x1b[?5h", "\x1b[?5l", "\x1b#6", "\x1b[?69h\x1b[5;60s", "\x1b[?69l",
+        "\x1b[0\"q", "\x1b[?K", "\x1b[?5h", "\x1b[?5l", "\x1b#6", "\x1b[?69h\x1b[5;60s",
+        "\x1b[?69l",
     };
     std::mt19937 random(1994);
     for (int round = 0; round < 4; ++round) {
@@ -470,7 +478,8 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
             if (pick < 4) {
                 bytes += sequences[random() % sequences.size()];
             } else if (pick < 5) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
+                bytes += "\x1b[" + std::to_string(random() % 27) + ";" +
+                         std::to_string(random() % 83) + "H";
             } else if (pick < 6) {
                 bytes += "\x1b[" + std::to_string((random() % 2 ? 30 : 90) + random() % 8) + ";" +
                          std::to_string((random() % 2 ? 40 : 100) + random() % 8) + "m";
