@@ -696,13 +696,13 @@ void signalEvent(int eventFd) {
 }
 
 // The command's output, read off the terminal by a thread of its own. The
-// terminal hands out a few KiB a read, and the reads of a flood cost about
-// half as much again as the emulator's work on what they bring: done
-// beside the emulator rather than between its turns, they cost the run
-// nothing. The thread touches only the terminal and the pieces it fills,
-// one at a time, in turn; the session takes them in the same order. With
-// every piece full, the thread waits and the command, on a full terminal,
-// with it.
+// terminal hands out at most a few KiB a read; in a flood the reads take
+// a third as long again as the emulator's work on what they bring, and
+// between the emulator's turns they also leave it with cold caches. Done
+// beside it, they cost the run next to nothing. The thread touches only
+// the terminal and the pieces it fills, one at a time, in turn; the
+// session takes them in the same order. With every piece full, the thread
+// waits, and the command, on a full terminal, with it.
 class OutputReader {
 public:
     static constexpr size_t piece_bytes = 32 * 1024;
