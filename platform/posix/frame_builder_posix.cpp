@@ -420,14 +420,15 @@ void FrameBuilder::Painter::hideCursor() {
 
 void FrameBuilder::Painter::setAttribute(uint8_t attribute) {
     if (state.attribute == attribute) return;
-    out += codes_.attribute(attribute);
+    out += codes_.attributeChange(state.attribute, attribute);
     state.attribute = attribute;
 }
 
 // The shortest of a cursor address and the relative moves.
 void FrameBuilder::Painter::moveTo(int row, int column) {
     if (state.at.row == row && state.at.column == column) return;
-    std::string best = codes_.cursorTo.code(row - 1, column - 1);
+    std::string best = row == 1 && column == 1 && !codes_.home.empty() ? codes_.home
+                                                                        : codes_.cursorTo.code(row - 1, column - 1);
     std::string relative;
     if (state.at.row != 0 && relativeMove(row, column, relative) && relative.size() < best.size()) {
         best.swap(relative);

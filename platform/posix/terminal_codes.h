@@ -51,6 +51,10 @@ struct TerminalCodes {
     // The colours of a PC attribute byte: plain colours first, then its own
     // foreground, background and blink, so that it never depends on the last.
     std::string attribute(uint8_t pcAttribute) const;
+    // The shortest code from the colours of attribute `from` (-1: not
+    // known) to those of `to`: only the colours that differ where nothing
+    // has to be switched off, the whole code of `to` otherwise.
+    std::string attributeChange(int from, uint8_t to) const;
     // True when the attribute's code sets colours only, so that a cell the
     // terminal erases in it (under backColorErase) is the very cell a
     // blank written in it would be: no blink, no bold.
@@ -80,6 +84,7 @@ struct TerminalCodes {
 
     // Shorter ways about the screen; each is empty where the terminal
     // lacks it, and is then not used.
+    std::string home;              // home: to the top-left corner
     std::string carriageReturn;    // cr: to the row's first column
     std::string lineDown;          // cud1: one row down, the column kept
     std::string cursorRight;       // cuf1

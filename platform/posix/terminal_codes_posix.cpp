@@ -99,6 +99,28 @@ bool brightThroughBold(const TerminalCodes& codes) {
     return !codes.setForeground.empty() && codes.colors < 16;
 }
 
+// The colour number the terminal is given for the attribute's foreground.
+int foregroundNumber(const TerminalCodes& codes, uint8_t attribute) {
+    const bool bright = (attribute & 0x08) != 0;
+    return ansiColor(attribute & 0x07) + (bright && !brightThroughBold(codes) ? 8 : 0);
+}
+
+int backgroundNumber(uint8_t attribute) { return ansiColor((attribute >> 4) & 0x07); }
+
+bool boldOf(const TerminalCodes& codes, uint8_t attribute) {
+    return (attribute & 0x08) != 0 && brightThroughBold(codes);
+}
+
+bool blinkOf(uint8_t attribute) { return (attribute & 0x80) != 0; }
+
+// One colour on its own: terminfo's setaf/setab, or xterm's SGR numbers.
+std::string colorCode(const ParameterCode& terminfoCode, int xtermBase, int number) {
+    if (!terminfoCode.empty()) return terminfoCode(number);
+    std::string out = std::string(esc) + "[";
+    appendNumber(out, number >= 8 ? xtermBase + 60 + number - 8 : xtermBase + number);
+    return out + "m";
+}
+
 std::string capabilityOr(const char* capability, const std::string& fallback) {
     const char* value = terminfo::string(capability);
     return value == nullptr ? fallback : withoutPadding(value);
@@ -126,6 +148,7 @@ void fillTerminfoColors(TerminalCodes& codes) {
 
 void fillTerminfoMotions(TerminalCodes& codes) {
     if (terminfo::string("cup") != nullptr) codes.cursorTo.code = parameterOrNone("cup");
+    codes.home = capabilityOrNone("home");
     codes.carriageReturn = capabilityOrNone("cr");
     codes.lineDown = capabilityOrNone("cud1");
     codes.cursorRight = capabilityOrNone("cuf1");
@@ -203,6 +226,21 @@ std::string TerminalCodes::attribute(uint8_t pcAttribute) const {
     return out;
 }
 
+std::string TerminalCodes::attributeChange(int from, uint8_t to) const {
+    std::string whole = attribute(to);
+    if (from < 0) return whole;
+    const uint8_t was = static_cast<uint8_t>(from);
+    if ((boldOf(*this, was) && !boldOf(*this, to)) || (blinkOf(was) && !blinkOf(to))) return whole;
+    std::string out;
+    if (boldOf(*this, to) && !boldOf(*this, was)) out += bold;
+    if (foregroundNumber(*this, was) != foregroundNumber(*this, to)) {
+        out += colorCode(setForeground, 30, foregroundNumber(*this, to));
+    }
+    if (backgroundNumber(was) != backgroundNumber(to)) out += colorCode(setBackground, 40, backgroundNumber(to));
+    if (blinkOf(to) && !blinkOf(was)) out += blink;
+    return out.size() < whole.size() ? out : whole;
+}
+
 bool TerminalCodes::colorsOnly(uint8_t pcAttribute) const {
     if ((pcAttribute & 0x80) != 0) return false;
     return (pcAttribute & 0x08) == 0 || !brightThroughBold(*this);
@@ -227,6 +265,7 @@ TerminalCodes xtermCodes() {
     codes.bell = "\a";
     codes.bold = std::string(esc) + "[1m";
     codes.blink = std::string(esc) + "[5m";
+    codes.home = std::string(esc) + "[H";
     codes.carriageReturn = "\r";
     codes.lineDown = "\n";
     codes.cursorRight = std::string(esc) + "[C";
