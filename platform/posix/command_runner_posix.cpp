@@ -705,10 +705,12 @@ void signalEvent(int eventFd) {
 // waits, and the command, on a full terminal, with it.
 class OutputReader {
 public:
-    static constexpr size_t piece_bytes = 32 * 1024;
+    // Each piece takes several reads in a flood; together they are what
+    // the thread may read ahead of the emulator.
+    static constexpr size_t piece_bytes = 16 * 1024;
     static constexpr uint32_t pieceCount = 4;
     struct Piece {
-        char bytes[piece_bytes];
+        char bytes[piece_bytes]{};
         size_t size = 0;
     };
 
