@@ -692,6 +692,33 @@ TEST(ParameterCodes, FormatLikeTerminfo) {
     EXPECT_EQ(codes.cursorTo[24][79], "\x1b[25;80H");
 }
 
+// From one attribute to the next only what differs, unless blink or the
+// bold of an 8-colour terminal has to go, which only the reset does.
+TEST(TerminfoCodes, AColourChangeSendsOnlyWhatDiffers) {
+    struct Case {
+        const char* type;
+        int from;
+        uint8_t to;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"xterm-256color", 0x4E, 0x4F, "\x1b[97m"},
+        {"xterm-256color", 0x4E, 0x1E, "\x1b[44m"},
+        {"xterm-256color", 0x07, 0x1E, "\x1b[93m\x1b[44m"},
+        {"xterm-256color", 0x1E, 0x9E, "\x1b[5m"},
+        {"xterm-256color", 0x9E, 0x1E, "\x1b(B\x1b[m\x1b[93m\x1b[44m"},
+        {"xterm-256color", -1, 0x07, "\x1b(B\x1b[m\x1b[37m\x1b[40m"},
+        {"xterm", 0x47, 0x4F, "\x1b[1m"},
+        {"xterm", 0x4F, 0x47, "\x1b(B\x1b[m\x1b[37m\x1b[41m"},
+        {"xterm", 0x4F, 0x4E, "\x1b[33m"},
+    };
+    for (const Case c : cases) {
+        EXPECT_EQ(terminalCodes(c.type, -1).attributeChange(c.from, c.to), c.code) << c.type << " " << c.from;
+    }
+    EXPECT_EQ(xtermCodes().attributeChange(0x1E, 0x1F), "\x1b[97m");
+    EXPECT_EQ(xtermCodes().attributeChange(0x9E, 0x1E), "\x1b[0;93;44m");
+}
+
 TEST(TerminfoCodes, PaddingIsLeftOutAndMissingShortcutsStayEmpty) {
     const TerminalCodes vt100 = terminalCodes("vt100", -1);
     EXPECT_EQ(vt100.cursorTo[4][9], "\x1b[5;10H"); // terminfo has $<5> after it
