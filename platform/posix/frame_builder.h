@@ -51,6 +51,7 @@ private:
     struct Plan {
         Start start = Start::asShown;
         bool eraseScreenEnd = false; // the blank end of the screen with one erase
+        bool fresh = false;          // nothing of the terminal known, its scroll region included
     };
     static constexpr int maxPlans = 6;
     class Painter;

@@ -36,6 +36,13 @@ bool rowAsShown(const Shown& shown, const Screen& screen, int row) {
            std::memchr(shown.known[row - 1], 0, sizeof shown.known[row - 1]) == nullptr;
 }
 
+// Line feeds move the cursor down, and rows are inserted and deleted
+// from the grid's top, only where no scroll region is left: known once
+// the region has been reset to the terminal's height.
+bool noScrollRegion(const TerminalCodes& codes, TerminalSize size) {
+    return size.rows > 0 || codes.scrollRegion.empty();
+}
+
 Position clamped(Position position) {
     const auto clamp = [](uint8_t value, uint8_t high) -> uint8_t {
         return value < 1 ? uint8_t{1} : value > high ? high : value;
@@ -81,6 +88,8 @@ private:
     };
 
     void begin(const Plan& plan, const Layout& layout);
+    void resetScrollRegion();
+    bool lineDownsUsable() const;
     void clearAll();
     void eraseAll(uint8_t attribute);
     void scrollUp();
@@ -186,13 +195,15 @@ int FrameBuilder::commonBlankOf(const Screen& screen) const {
 int FrameBuilder::plansFor(const Layout& layout, const Screen& screen, Plan* plans) const {
     const bool erasing = codes_.backColorErase && wholeTerminal() && !codes_.eraseToScreenEnd.empty();
     int count = 0;
-    plans[count++] = Plan{known_ ? Start::asShown : Start::clearAll};
+    plans[count++] = Plan{known_ ? Start::asShown : Start::clearAll, false, !known_};
     if (known_ && layout.changed > 0 && scrolledUp(screen)) plans[count++] = Plan{Start::scrollUp};
     if (!erasing) return count;
     const int ways = count;
-    for (int i = 0; i < ways && layout.blankEndChanged; ++i) plans[count++] = Plan{plans[i].start, true};
+    for (int i = 0; i < ways && layout.blankEndChanged; ++i) {
+        plans[count++] = Plan{plans[i].start, true, plans[i].fresh};
+    }
     if (layout.commonBlank >= 0 && (!known_ || layout.changed >= eraseAllWorthFrom)) {
-        plans[count++] = Plan{Start::eraseInColor};
+        plans[count++] = Plan{Start::eraseInColor, false, !known_};
     }
     return count;
 }
@@ -200,7 +211,7 @@ int FrameBuilder::plansFor(const Layout& layout, const Screen& screen, Plan* pla
 // Rows 2 to 24 of what is shown stand one row higher in the new grid,
 // more of them than stand where they were.
 bool FrameBuilder::scrolledUp(const Screen& screen) const {
-    if (codes_.insertLine.empty() || codes_.deleteLine.empty()) return false;
+    if (codes_.insertLine.empty() || codes_.deleteLine.empty() || !noScrollRegion(codes_, size_)) return false;
     int shifted = 0;
     int inPlace = 0;
     for (int row = 1; row < scrollingRows; ++row) {
@@ -231,12 +242,25 @@ void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, Cursor
 }
 
 void FrameBuilder::Painter::begin(const Plan& plan, const Layout& layout) {
+    if (plan.fresh) resetScrollRegion();
     switch (plan.start) {
     case Start::asShown: return;
     case Start::clearAll: clearAll(); return;
     case Start::eraseInColor: eraseAll(static_cast<uint8_t>(layout.commonBlank)); return;
     case Start::scrollUp: scrollUp(); return;
     }
+}
+
+// Whatever ran while the terminal was not ours (a stop, a shell) may have
+// left a scroll region, in which a line feed would scroll.
+void FrameBuilder::Painter::resetScrollRegion() {
+    if (size_.rows <= 0 || codes_.scrollRegion.empty()) return;
+    codes_.scrollRegion.append(out, 0, size_.rows - 1);
+    state.at = Place{};
+}
+
+bool FrameBuilder::Painter::lineDownsUsable() const {
+    return !codes_.lineDown.empty() && noScrollRegion(codes_, size_);
 }
 
 // In the plain colours, so that the terminal beyond the grid is left in
@@ -441,7 +465,7 @@ void FrameBuilder::Painter::moveTo(int row, int column) {
 // the row; false where that cannot be done.
 bool FrameBuilder::Painter::relativeMove(int row, int column, std::string& move) const {
     const int down = row - state.at.row;
-    if (down < 0 || down > mostLineDowns || (down > 0 && codes_.lineDown.empty())) return false;
+    if (down < 0 || down > mostLineDowns || (down > 0 && !lineDownsUsable())) return false;
     for (int step = 0; step < down; ++step) move += codes_.lineDown;
     std::string along;
     if (!columnMove(row, state.at.column, column, along)) return false;

@@ -93,6 +93,7 @@ struct TerminalCodes {
     std::string eraseToLineEnd;    // el
     std::string eraseToScreenEnd;  // ed
     ParameterCode eraseCharacters; // ech: %p1 cells from the cursor on
+    ParameterCode scrollRegion;    // csr: rows %p1 to %p2, counted from 0
     std::string insertLine;        // il1: the rows from the cursor's down by one
     std::string deleteLine;        // dl1: the rows below the cursor's up by one
     // Erasing, inserting and deleting fill with the current background

@@ -157,6 +157,7 @@ void fillTerminfoMotions(TerminalCodes& codes) {
     codes.eraseToLineEnd = capabilityOrNone("el");
     codes.eraseToScreenEnd = capabilityOrNone("ed");
     codes.eraseCharacters = parameterOrNone("ech");
+    codes.scrollRegion = parameterOrNone("csr");
     codes.insertLine = capabilityOrNone("il1");
     codes.deleteLine = capabilityOrNone("dl1");
     codes.backColorErase = terminfo::flag("bce");
@@ -274,6 +275,7 @@ TerminalCodes xtermCodes() {
     codes.eraseToLineEnd = std::string(esc) + "[K";
     codes.eraseToScreenEnd = std::string(esc) + "[J";
     codes.eraseCharacters = ParameterCode{"\x1b[%p1%dX"};
+    codes.scrollRegion = ParameterCode{"\x1b[%i%p1%d;%p2%dr"};
     codes.insertLine = std::string(esc) + "[L";
     codes.deleteLine = std::string(esc) + "[M";
     codes.backColorErase = true;

@@ -653,7 +653,8 @@ TEST(RandomFrames, EveryFrameShowsExactlyTheGridWhateverTheTerminal) {
         for (int frame = 0; frame < frames; ++frame) {
             random.next(rig.screen);
             if (random.oneIn(40)) {
-                rig.terminal.play("\x1b[2;3Hgarbage\x1b[41m\x1b[20;70Hmore\x1b[0m");
+                // What a shell may leave: text, colours, a scroll region.
+                rig.terminal.play("\x1b[2;3Hgarbage\x1b[41m\x1b[20;70Hmore\x1b[0m\x1b[3;10r");
                 rig.builder.invalidate();
             }
             const CursorView cursor = random.cursor();
