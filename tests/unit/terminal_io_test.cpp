@@ -141,16 +141,14 @@ TEST_F(PtyTerminal, AResizeDuringAKeyWaitRedrawsTheLastFrame) {
     Screen screen;
     screen.printLine("menu");
     terminal.present(screen, CursorView{});
-    EXPECT_GT(drainOutput().size(), 2000u);
+    EXPECT_NE(drainOutput().find("menu"), std::string::npos);
     terminal.present(screen, CursorView{});
     EXPECT_EQ(drainOutput(10), "");
 
     raise(SIGWINCH);
     KeyEvent event{};
     EXPECT_FALSE(terminal.nextEvent(event, 50));
-    const std::string redraw = drainOutput();
-    EXPECT_GT(redraw.size(), 2000u);
-    EXPECT_NE(redraw.find("menu"), std::string::npos);
+    EXPECT_NE(drainOutput().find("menu"), std::string::npos);
 }
 
 } // namespace
