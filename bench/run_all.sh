@@ -23,6 +23,6 @@ g++ -O2 -Wall -Wextra -o "$build/ncurses_replay" "$repo/bench/ncurses_replay.cpp
 g++ -O2 -Wall -Wextra -o "$build/echo_keys" "$repo/bench/echo_keys.cpp"
 g++ -O2 -Wall -Wextra -o "$build/rss_run" "$repo/bench/rss_run.cpp"
 g++ -O2 -Wall -Wextra -std=c++20 -I"$repo" -o "$build/codes_cost" "$repo/bench/codes_cost.cpp" \
-    "$build/libportalix_core.a" $(pkg-config --libs vterm tinfo)
+    "$build/libportalix_core.a" $(pkg-config --libs vterm tinfo) -pthread
 
 exec python3 "$repo/bench/run_benchmarks.py" --build "$build" "$@"

@@ -132,11 +132,17 @@ class Bench:
         floor = self.tool("one_frame")
         compile_floor = ["g++", "-O2", "-DFRAME_FILE=\"%s\"" % include, os.path.join(HERE, "one_frame.cpp")]
         subprocess.run(compile_floor + ["-o", floor], check=True)
-        # The same, made to load the shared libraries Portalix loads: what
-        # is left between the two is Portalix's own start-up work.
+        # The same, made to load the shared libraries Portalix loads (read
+        # from its own dynamic section, so that a library linked in
+        # statically is not counted): what is left between the two is
+        # Portalix's own start-up work.
+        libraries = shared_libraries(self.portalix)
         with_libraries = self.tool("one_frame_libraries")
-        subprocess.run(compile_floor + ["-o", with_libraries, "-Wl,--no-as-needed", "-lvterm", "-ltinfo",
-                                        "-lstdc++", "-lm"], check=True)
+        # (--as-needed again after them: g++'s own libstdc++, libm and
+        # libgcc_s, which the floor does not use, must not be loaded.)
+        subprocess.run(compile_floor + ["-o", with_libraries, "-Wl,--no-as-needed"]
+                       + ["-l:" + name for name in libraries] + ["-Wl,--as-needed"], check=True)
+        self.libraries = libraries
         text = "\n".join(rows).strip("\n")
         while "\n\n\n" in text:
             text = text.replace("\n\n\n", "\n\n")
@@ -179,8 +185,8 @@ class Bench:
         floor_ms = median_ms(times["one-write floor"])
         lib_ms = median_ms(times["floor + its libraries"])
         print("   portalix / one-write floor: %.2fx (goal: at most 1.5x)" % ratio(p_ms, floor_ms))
-        print("   of portalix's %.2f ms: %.2f ms loading its shared libraries (libstdc++, libvterm, libtinfo, libm),"
-              % (p_ms, lib_ms - floor_ms))
+        print("   of portalix's %.2f ms: %.2f ms loading its shared libraries (%s, beside the libc the floor loads too),"
+              % (p_ms, lib_ms - floor_ms, ", ".join(self.libraries)))
         codes = subprocess.run([self.tool("codes_cost"), "xterm-256color"], capture_output=True, text=True)
         if codes.returncode == 0:
             first_us, best_us = (float(x) for x in codes.stdout.split())
@@ -571,6 +577,14 @@ def stream_breakdown(stream):
             kind = "other cells"
         kinds[kind] += len(token)
     return kinds
+
+
+def shared_libraries(program):
+    """The shared libraries a program names (its DT_NEEDED entries) beyond
+    libc and the dynamic loader, which every program here loads."""
+    out = subprocess.run(["readelf", "-d", program], capture_output=True, text=True, check=True).stdout
+    named = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
+    return [name for name in named if not name.startswith(("libc.so", "ld-linux"))]
 
 
 def children_of(pid):

@@ -276,7 +276,16 @@ class Screen:
         self.pending_wrap = False
 
     def _blank(self):
-        return Cell(" ", -1, self.pen.bg)  # erasing takes the background colour (bce)
+        # Erasing takes the pen's background (bce), and its foreground as
+        # well. The foreground of a blank cannot be seen, but these grids are
+        # what ncurses is handed to draw: a blank with the default foreground
+        # beside text in a colour costs ncurses a colour change that the grid
+        # Portalix drew never asked for (its blanks carry their attribute's
+        # foreground, and it erases with that attribute's pen). Taking the
+        # whole pen gives the reference the very grid Portalix had; checking
+        # a screen ncurses drew is unaffected, as that ignores a blank's
+        # foreground (run_benchmarks.visible).
+        return Cell(" ", self.pen.fg, self.pen.bg)
 
     def _erase_line(self, how):
         start, end = {0: (self.col, COLUMNS), 1: (0, self.col + 1), 2: (0, COLUMNS)}.get(how, (0, 0))
