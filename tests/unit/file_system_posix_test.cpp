@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,46 @@ TEST_F(PosixFiles, AFileLockedByAnotherWriterIsPermissionDenied) {
     EXPECT_EQ(append("p", "x"), Failure::permissionDenied);
     ::close(other);
     EXPECT_EQ(contentOf("P"), "keep");
+}
+
+// A small file system of its own, filled up: only root may mount one.
+class FullDisk {
+public:
+    explicit FullDisk(const char* path) : path_(path) {
+        if (::mkdir(path, 0777) != 0) return;
+        mounted_ = ::mount("tmpfs", path, "tmpfs", 0, "size=8k") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount(path_);
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a filler file until the disk refuses another byte.
+    void fill() const {
+        const std::string filler = std::string(path_) + "/FILLER";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0666);
+        const std::string block(512, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    const char* path_ = nullptr;
+    bool mounted_ = false;
+};
+
+TEST_F(PosixFiles, AFullDiskIsDiskFullAndLeavesEveryFileAsItWas) {
+    const FullDisk disk("FULL");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string before = "-devparm\r\n" + std::string(100, 'k') + "\x1a" + "tail";
+    makeFile("FULL/P.TXT", before);
+    disk.fill();
+    const std::string longLine(6000, 'x'); // more than the page the file already has
+
+    EXPECT_EQ(append("full\\p.txt", longLine.c_str()), Failure::diskFull);
+    EXPECT_EQ(contentOf("FULL/P.TXT"), before);
+    EXPECT_EQ(append("full\\new.txt", longLine.c_str()), Failure::diskFull);
+    EXPECT_FALSE(exists("FULL/NEW.TXT"));
 }
 
 } // namespace
