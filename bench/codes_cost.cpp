@@ -1,6 +1,8 @@
 // How long the terminal back end takes to work out its escape sequences
-// (the cursor address of every cell, the colours of every attribute) for
-// one terminal type: part of every start, before the first frame.
+// for one terminal type: part of every start, before the first frame.
+// (Those with numbers in them, cursor addresses and colours, are filled
+// in as frames use them, so this is terminfo's entry read and the fixed
+// codes taken from it.)
 //
 //   codes_cost [TERMINAL_TYPE]   (default xterm-256color)
 //
