@@ -28,9 +28,11 @@ import socket
 import subprocess
 import time
 
-ROWS = 25
-COLUMNS = 80
-POLL_INTERVAL = 0.02
+from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
+                           check_rows, check_shows, serial, shows)
+from common.screens import FIXED_SCREENS
+from common.textscreen import Polling, TextScreen, wait_value
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # ---------------------------------------------------------------------------
@@ -87,7 +89,7 @@ class Cell:
         return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", blink" if self.blink else "")
 
 
-class Screen:
+class Screen(TextScreen):
     """One snapshot of the display as SCRSEND.COM sent it."""
 
     def __init__(self, info, chars, attrs):
@@ -104,136 +106,35 @@ class Screen:
                                and 0 <= location < ROWS * COLUMNS)
         self.exit_code = None  # filled in by the session once the program has ended
 
-    # Rows and columns are counted from 1, as on the PC screen.
-    def cell(self, row, col):
-        return self.cells[row - 1][col - 1]
-
-    def row_text(self, row, trim=True):
-        text = "".join(c.char for c in self.cells[row - 1])
-        return text.rstrip(" ") if trim else text
-
-    def text(self):
-        return [self.row_text(r) for r in range(1, ROWS + 1)]
-
-    def find(self, needle):
-        """(row, col) of the first occurrence of needle, or None."""
-        for r in range(1, ROWS + 1):
-            c = self.row_text(r, trim=False).find(needle)
-            if c >= 0:
-                return (r, c + 1)
-        return None
-
-    def contains(self, needle):
-        return self.find(needle) is not None
-
-    def same_as(self, other):
-        return self.cells == other.cells and (self.cursor_row, self.cursor_col, self.cursor_visible) == (
-            other.cursor_row, other.cursor_col, other.cursor_visible)
-
-    def dump(self):
-        """The screen as text with its attribute runs, for failure messages."""
-        out = ["+" + "-" * COLUMNS + "+  cursor row %d col %d %s, shape %d-%d, mode %02Xh%s" % (
-            self.cursor_row, self.cursor_col, "visible" if self.cursor_visible else "hidden",
+    def _state_note(self):
+        return ", shape %d-%d, mode %02Xh%s" % (
             self.cursor_shape[0], self.cursor_shape[1], self.info["mode"],
-            ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")]
-        for r in range(1, ROWS + 1):
-            out.append("|" + self.row_text(r, trim=False) + "| %2d %s" % (r, self._attr_runs(r)))
-        out.append("+" + "-" * COLUMNS + "+")
-        return "\n".join(out)
+            ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")
 
-    def _attr_runs(self, row):
-        runs = []
-        for c in self.cells[row - 1]:
-            if runs and runs[-1][0] == c.attr:
-                runs[-1][1] += 1
-            else:
-                runs.append([c.attr, 1])
-        return " ".join("%02X x%d" % (a, n) for a, n in runs)
+    def _attr_key(self, cell):
+        return "%02X" % cell.attr
 
 
 # ---------------------------------------------------------------------------
-# Failures and skips
-
-
-class TestFailure(AssertionError):
-    pass
-
-
-class TestSkip(Exception):
-    pass
-
-
-def serial(fn):
-    """Marks a test that measures time: it runs alone, before the others."""
-    fn.serial = True
-    return fn
-
-
-def check(condition, message, screen=None):
-    if not condition:
-        if screen is not None:
-            message = "%s\n%s" % (message, screen.dump())
-        raise TestFailure(message)
-
-
-def check_rows(screen, first_row, expected):
-    """Rows from first_row on read exactly the expected texts (trailing blanks trimmed)."""
-    for i, want in enumerate(expected):
-        row = first_row + i
-        got = screen.row_text(row)
-        check(got == want.rstrip(" "), "row %d: expected %r, got %r" % (row, want.rstrip(" "), got), screen)
-
-
-def check_attr(screen, rows, fg, bg, cols=None, blink=False, blanks_fg=False, what=""):
-    """Every cell of rows (and cols) has background bg and no blink; every
-    non-blank one also has foreground fg (blanks too when blanks_fg)."""
-    cols = cols or range(1, COLUMNS + 1)
-    for r in rows:
-        for c in cols:
-            cell = screen.cell(r, c)
-            ok = cell.bg == bg and cell.blink == blink
-            if fg is not None and (blanks_fg or cell.code != 32):
-                ok = ok and cell.fg == fg
-            if not ok:
-                check(False, "%sexpected %s on %d at row %d col %d, got %r" % (
-                    what + ": " if what else "", fg, bg, r, c, cell), screen)
-
-
-# ---------------------------------------------------------------------------
-# Golden screens: tests/dos/golden/NAME.txt holds one screen row a line.
-# A line "<any>" stands for a row of free wording that must not be blank;
-# rows after the last line of the file must be blank.
-
-ANY_ROW = "<any>"
+# Golden screens: the program's fixed screens (common.screens) by name, and
+# the two this suite words as a DOS screen shows them, golden/NAME.txt with
+# one screen row a line. A line "<any>" stands for a row of free wording
+# that must not be blank; rows after the last line must be blank.
 
 
 def golden(name):
+    if name in FIXED_SCREENS:
+        return FIXED_SCREENS[name]
     with open(os.path.join(HERE, "golden", name + ".txt"), encoding="utf-8") as f:
         return [line.rstrip("\n").rstrip(" ") for line in f]
 
 
-def matches_golden(screen, rows, first_row=1, rest_blank=True):
-    for i, want in enumerate(rows):
-        got = screen.row_text(first_row + i)
-        if (got == "") if want == ANY_ROW else (got != want):
-            return False
-    if rest_blank:
-        return all(screen.row_text(r) == "" for r in range(first_row + len(rows), ROWS + 1))
-    return True
+def matches_golden(screen, rows):
+    return shows(screen, rows)
 
 
-def check_golden(screen, name, first_row=1, rest_blank=True):
-    rows = golden(name)
-    for i, want in enumerate(rows):
-        row = first_row + i
-        got = screen.row_text(row)
-        if want == ANY_ROW:
-            check(got != "", "row %d (%s): text expected, the row is blank" % (row, name), screen)
-        else:
-            check(got == want, "row %d (%s): expected %r, got %r" % (row, name, want, got), screen)
-    if rest_blank:
-        for row in range(first_row + len(rows), ROWS + 1):
-            check(screen.row_text(row) == "", "row %d (%s): blank expected" % (row, name), screen)
+def check_golden(screen, name):
+    check_shows(screen, golden(name), name)
 
 
 # ---------------------------------------------------------------------------
@@ -407,7 +308,7 @@ def stop_everything():
         _kill_group(pid, signal.SIGKILL)
 
 
-class Session:
+class Session(Polling):
     """One DOSBox running one program from a fresh drive C:."""
 
     def __init__(self, ctx):
@@ -656,24 +557,6 @@ class Session:
         self.last = screen
         return screen
 
-    def wait_for(self, predicate, what, timeout=5.0):
-        """Polls until predicate(screen) is true; returns that screen."""
-        deadline = time.monotonic() + timeout * self.ctx.time_scale
-        while True:
-            s = self.screen()
-            try:
-                if predicate(s):
-                    return s
-            except (IndexError, ValueError):
-                pass
-            if time.monotonic() > deadline:
-                raise TestFailure("timed out after %.1fs waiting for %s\n%s" % (
-                    timeout * self.ctx.time_scale, what, s.dump()))
-            time.sleep(POLL_INTERVAL)
-
-    def wait_text(self, needle, timeout=5.0):
-        return self.wait_for(lambda s: s.contains(needle), "%r on the screen" % needle, timeout)
-
     def wait_exit(self, timeout=5.0):
         """Waits until the program has ended; returns the screen it left."""
         try:
@@ -681,17 +564,6 @@ class Session:
         except TestFailure as e:
             raise TestFailure("%s\n%s" % (e, self.screen().dump()))
         return self.screen()
-
-    def hold_unchanged(self, reference, seconds=0.4, what="the screen to stay unchanged"):
-        """Watches the screen for a while; fails on any change against reference."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            s = self.screen()
-            if not s.same_as(reference):
-                raise TestFailure("%s, but it changed.\nbefore:\n%s\nafter:\n%s" % (
-                    what, reference.dump(), s.dump()))
-            time.sleep(POLL_INTERVAL)
-        return reference
 
     # -- the program's files ---------------------------------------------------
     def file_bytes(self, name):
@@ -745,9 +617,6 @@ class Session:
         if text:
             self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
 
-    def line(self, text):
-        self.type(text)
-        self.keys("Enter")
 
 
 # ---------------------------------------------------------------------------
@@ -780,11 +649,4 @@ class Context:
             s.kill()
 
     def wait_file(self, reader, what, timeout=5.0):
-        deadline = time.monotonic() + timeout * self.time_scale
-        while True:
-            value = reader()
-            if value is not None:
-                return value
-            if time.monotonic() > deadline:
-                raise TestFailure("timed out waiting for " + what)
-            time.sleep(POLL_INTERVAL)
+        return wait_value(reader, what, self.time_scale, timeout)

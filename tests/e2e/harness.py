@@ -19,9 +19,14 @@ import subprocess
 import threading
 import time
 
-ROWS = 25
-COLUMNS = 80
-POLL_INTERVAL = 0.02
+from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
+                           check_rows, serial)
+from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
+                            LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
+                            OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
+                            WELCOME_PRESS, WELCOME_TITLE, Flows, check_notice_colours, check_thank_you,
+                            report_rows, wait_report)
+from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
 
 # ---------------------------------------------------------------------------
 # Code page 437
@@ -227,7 +232,7 @@ def parse_capture(text):
     return grid
 
 
-class Screen:
+class Screen(TextScreen):
     """One snapshot of the pane: cells, cursor and the pane's state."""
 
     def __init__(self, capture, info):
@@ -241,112 +246,8 @@ class Screen:
         self.exit_status = None  # filled in by the session, which knows how the program ended
         self.info = info
 
-    # Rows and columns are counted from 1, as on the PC screen.
-    def cell(self, row, col):
-        return self.cells[row - 1][col - 1]
-
-    def row_text(self, row, trim=True):
-        text = "".join(c.char for c in self.cells[row - 1])
-        return text.rstrip(" ") if trim else text
-
-    def text(self):
-        return [self.row_text(r) for r in range(1, ROWS + 1)]
-
-    def find(self, needle):
-        """(row, col) of the first occurrence of needle, or None."""
-        for r in range(1, ROWS + 1):
-            c = self.row_text(r, trim=False).find(needle)
-            if c >= 0:
-                return (r, c + 1)
-        return None
-
-    def find_all(self, needle):
-        found = []
-        for r in range(1, ROWS + 1):
-            line = self.row_text(r, trim=False)
-            start = 0
-            while True:
-                c = line.find(needle, start)
-                if c < 0:
-                    break
-                found.append((r, c + 1))
-                start = c + 1
-        return found
-
-    def contains(self, needle):
-        return self.find(needle) is not None
-
-    def same_as(self, other):
-        return self.cells == other.cells and (self.cursor_row, self.cursor_col, self.cursor_visible) == (
-            other.cursor_row, other.cursor_col, other.cursor_visible)
-
-    def dump(self):
-        """The screen as text with a colour map, for failure messages."""
-        out = ["+" + "-" * COLUMNS + "+  cursor row %d col %d %s%s" % (
-            self.cursor_row, self.cursor_col, "visible" if self.cursor_visible else "hidden",
-            ", pane dead (status %s)" % self.exit_status if self.dead else "")]
-        for r in range(1, ROWS + 1):
-            out.append("|" + self.row_text(r, trim=False) + "| %2d %s" % (r, self._attr_summary(r)))
-        out.append("+" + "-" * COLUMNS + "+")
-        return "\n".join(out)
-
-    def _attr_summary(self, row):
-        runs = []
-        for c in self.cells[row - 1]:
-            a = "%d/%d%s" % (c.fg, c.bg, "*" if c.blink else "")
-            if runs and runs[-1][0] == a:
-                runs[-1][1] += 1
-            else:
-                runs.append([a, 1])
-        return " ".join("%s x%d" % (a, n) for a, n in runs)
-
-
-# ---------------------------------------------------------------------------
-# Failures and skips
-
-
-def serial(fn):
-    """Marks a test that measures time: it runs alone, before the others."""
-    fn.serial = True
-    return fn
-
-
-class TestFailure(AssertionError):
-    pass
-
-
-class TestSkip(Exception):
-    pass
-
-
-def check(condition, message, screen=None):
-    if not condition:
-        if screen is not None:
-            message = "%s\n%s" % (message, screen.dump())
-        raise TestFailure(message)
-
-
-def check_rows(screen, first_row, expected):
-    """Rows from first_row on read exactly the expected texts (trailing blanks trimmed)."""
-    for i, want in enumerate(expected):
-        row = first_row + i
-        got = screen.row_text(row)
-        check(got == want.rstrip(" "), "row %d: expected %r, got %r" % (row, want.rstrip(" "), got), screen)
-
-
-def check_attr(screen, rows, fg, bg, cols=None, blink=False, blanks_fg=False, what=""):
-    """Every cell of rows (and cols) has background bg and no blink; every
-    non-blank one also has foreground fg (blanks too when blanks_fg)."""
-    cols = cols or range(1, COLUMNS + 1)
-    for r in rows:
-        for c in cols:
-            cell = screen.cell(r, c)
-            ok = cell.bg == bg and cell.blink == blink
-            if fg is not None and (blanks_fg or cell.char != " "):
-                ok = ok and cell.fg == fg
-            if not ok:
-                check(False, "%sexpected %s on %d at row %d col %d, got %r" % (
-                    what + ": " if what else "", fg, bg, r, c, cell), screen)
+    def _state_note(self):
+        return ", pane dead (status %s)" % self.exit_status if self.dead else ""
 
 
 # ---------------------------------------------------------------------------
@@ -383,7 +284,7 @@ def terminal_type():
 _TERM = None
 
 
-class Session:
+class Session(Polling):
     """The program (or a shell around it) running in a private tmux server."""
 
     def __init__(self, ctx, name):
@@ -484,42 +385,10 @@ class Session:
             return None
         return int(text) if text.endswith("\n") else None
 
-    def wait_for(self, predicate, what, timeout=5.0):
-        """Polls until predicate(screen) is true; returns that screen."""
-        deadline = time.monotonic() + timeout * self.ctx.time_scale
-        while True:
-            s = self.screen()
-            try:
-                if predicate(s):
-                    return s
-            except (IndexError, ValueError):
-                pass
-            if time.monotonic() > deadline:
-                raise TestFailure("timed out after %.1fs waiting for %s\n%s" % (
-                    timeout * self.ctx.time_scale, what, s.dump()))
-            time.sleep(POLL_INTERVAL)
-
-    def wait_text(self, needle, timeout=5.0):
-        return self.wait_for(lambda s: s.contains(needle), "%r on the screen" % needle, timeout)
-
-    def wait_row(self, row, text, timeout=5.0):
-        return self.wait_for(lambda s: s.row_text(row) == text, "row %d to read %r" % (row, text), timeout)
-
     def wait_exit(self, timeout=5.0):
         """Waits until the program has ended and its pane is dead; returns the final screen.
         (Without shell_after; the pane's cursor state is not kept once it is dead.)"""
         return self.wait_for(lambda s: s.dead and s.exit_status is not None, "the program to end", timeout)
-
-    def hold_unchanged(self, reference, seconds=0.4, what="the screen to stay unchanged"):
-        """Watches the screen for a while; fails on any change against reference."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            s = self.screen()
-            if not s.same_as(reference):
-                raise TestFailure("%s, but it changed.\nbefore:\n%s\nafter:\n%s" % (
-                    what, reference.dump(), s.dump()))
-            time.sleep(POLL_INTERVAL)
-        return reference
 
     # -- keys ------------------------------------------------------------------
     def keys(self, *names):
@@ -529,10 +398,6 @@ class Session:
     def type(self, text):
         if text:
             self.tmux("send-keys", "-t", "t", "-l", "--", text)
-
-    def line(self, text):
-        self.type(text)
-        self.keys("Enter")
 
     def program_pid(self):
         deadline = time.monotonic() + 5
@@ -634,14 +499,7 @@ class Context:
         return _read_lines(os.path.join(self.work, "doom2.argv"))
 
     def wait_file(self, reader, what, timeout=5.0):
-        deadline = time.monotonic() + timeout * self.time_scale
-        while True:
-            value = reader()
-            if value is not None:
-                return value
-            if time.monotonic() > deadline:
-                raise TestFailure("timed out waiting for " + what)
-            time.sleep(POLL_INTERVAL)
+        return wait_value(reader, what, self.time_scale, timeout)
 
 
 def _read_lines(path):
@@ -657,93 +515,54 @@ def have(program):
 
 
 # ---------------------------------------------------------------------------
-# The program's fixed screens and the ways to reach them
+# The program's fixed screens and the ways to reach them (common.screens);
+# this suite counts a fixed screen as shown by its own rows and the blank
+# row under it, and the launch as the recording interpreter notes it.
 
-MAIN_MENU = [
-    "",
-    "1) Run DOOM II now.     4) Choose an external PWAD file.",
-    "2) Warp to a level.     5) Other options.",
-    "3) Clear all settings.  6) Exit Portalix.",
-    "",
-    "Please choose a number. (1 - 6)",
-]
-
-WELCOME_TITLE = "Welcome to Portalix!"
-WELCOME_PRESS = "Press a key to get on with it."
-SMILING_FACE = "\u263B"
-HIT_ANY_KEY = "Hit any key to return to system"
 # A run cut short by a failure report or a break ends with this status;
 # every other end with 0.
 FAILURE_EXIT_STATUS = 1
-REPORT = re.compile(r"^(.*) in module PORTALIX at address [0-9A-F]{4}:[0-9A-F]{4}$")
 
 
-def is_welcome(s):
-    return s.row_text(1).find(WELCOME_TITLE) == 27 and s.row_text(12) == WELCOME_PRESS and s.row_text(16) != ""
+class TerminalFlows(Flows):
+    blank_through = {"main_menu": 7, "level_menu": len(LEVEL_MENU), "options_menu": OPTIONS_ENTRY_ROW,
+                     "more_prompt": ROWS, "difficulty_menu": len(DIFFICULTY_MENU)}
+
+    def is_welcome(self, s):
+        return s.row_text(1).find(WELCOME_TITLE) == 27 and s.row_text(12) == WELCOME_PRESS and s.row_text(16) != ""
 
 
-def is_main_menu(s):
-    return all(s.row_text(i + 1) == t for i, t in enumerate(MAIN_MENU)) and s.row_text(7) == ""
+FLOWS = TerminalFlows()
+is_welcome = FLOWS.is_welcome
+is_main_menu = FLOWS.is_main_menu
+is_level_menu = FLOWS.is_level_menu
+is_options_menu = FLOWS.is_options_menu
+is_more_prompt = FLOWS.is_more_prompt
+is_difficulty_menu = FLOWS.is_difficulty_menu
+wait_welcome = FLOWS.wait_welcome
+to_main_menu = FLOWS.to_main_menu
+main_menu_key = FLOWS.main_menu_key
+open_level_menu = FLOWS.open_level_menu
+open_options_menu = FLOWS.open_options_menu
+options_entry = FLOWS.options_entry
+more_answer = FLOWS.more_answer
 
 
-def wait_welcome(s):
-    return s.wait_for(is_welcome, "the welcome screen")
-
-
-def to_main_menu(s):
-    """From the welcome screen to the main menu with keys the menu ignores.
-
-    A key in the first second ends only the timed wait, so "x" is sent
-    until the menu shows; every "x" that reaches the menu is ignored.
-    """
-    wait_welcome(s)
-    for _ in range(10):
-        s.keys("x")
-        try:
-            return s.wait_for(is_main_menu, "the main menu", timeout=0.6)
-        except TestFailure:
-            continue
-    return s.wait_for(is_main_menu, "the main menu")
-
-
-def main_menu_key(s, key):
-    """Presses key at the main menu once its screen is up."""
-    s.wait_for(is_main_menu, "the main menu")
-    s.keys(key)
-
-
-def report_rows(s):
-    """(row, failure text) of each failure report row on the screen."""
-    found = []
-    for r in range(1, ROWS + 1):
-        m = REPORT.match(s.row_text(r))
-        if m:
-            found.append((r, m.group(1)))
-    return found
-
-
-def wait_report(s, text, timeout=5.0):
-    """Waits for the failure report of text followed by the exit prompt;
-    returns (screen, report row)."""
-    def ready(screen):
-        rows = [r for r, t in report_rows(screen) if t == text]
-        return rows and screen.row_text(rows[-1] + 2) == HIT_ANY_KEY
-    screen = s.wait_for(ready, "the failure report for %r and the exit prompt" % text, timeout)
-    return screen, [r for r, t in report_rows(screen) if t == text][-1]
+def launched_with(ctx, s, expected):
+    """The recording interpreter ran "/C expected" and the run ended with status 0."""
+    args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
+    check(args == ["/C", expected], "interpreter arguments %r, expected %r" % (args, ["/C", expected]))
+    screen = s.wait_exit()
+    check(screen.exit_status == 0, "exit status %s" % screen.exit_status, screen)
 
 
 def closing_rows(s, first):
     """Checks the closing screen's shape from row first: the thank-you line
     filling row first and leaving row first+1 blank (its 12 trailing blanks),
     six notice lines, every character light grey on black."""
-    check("Portalix" in s.row_text(first) and "v1.0" in s.row_text(first),
-          "the thank-you line naming Portalix v1.0 expected on row %d" % first, s)
-    check(s.row_text(first + 1) == "", "row %d should hold only the thank-you line's 12 trailing blanks" % (first + 1), s)
+    check_thank_you(s, first)
     check(any(s.row_text(r) for r in range(first + 2, first + 8)), "the closing notice expected on rows %d-%d" % (
         first + 2, first + 7), s)
-    check_attr(s, [first], 7, 0, what="thank-you line")
-    check_attr(s, [first + 1], 7, 0, cols=range(1, 13), what="thank-you line's last 12 blanks")
     for r in range(first + 2, first + 8):
-        line = s.row_text(r)
-        check(len(line) < 80, "closing notice line on row %d is 80 characters or longer" % r, s)
-        check_attr(s, [r], 7, 0, cols=range(1, len(line) + 1), what="closing notice")
+        check(len(s.row_text(r)) < 80, "closing notice line on row %d is 80 characters or longer" % r, s)
+    check_notice_colours(s, first)

@@ -2,110 +2,10 @@
 a launch whose command line the recording interpreter catches."""
 import os
 
-from harness import (MAIN_MENU, check, check_attr, check_rows, closing_rows, is_main_menu,
-                     main_menu_key, to_main_menu)
-
-LEVEL_TITLE = "Which level do you want to warp to?"
-PROMPT = "Please enter a number: "
-_PAIRS = [
-    ("1)  Entryway", "22) The Catacombs"),
-    ("2)  Underhalls", "23) Barrels O' Fun"),
-    ("3)  The Gantlet", "24) The Chasm"),
-    ("4)  The Focus", "25) Bloodfalls"),
-    ("5)  The Waste Tunnels", "26) The Abandoned Mines"),
-    ("6)  The Crusher", "27) Monster Condo"),
-    ("7)  Dead Simple", "28) The Spirit World"),
-    ("8)  Tricks and Traps", "29) The Living End"),
-    ("9)  The Pit", "30) Ieon of Sin"),
-    ("10) Refueling Base", "31) Wolfenstein"),
-    ('11) "O" of Destruction', "32) Grosse"),
-]
-LEVEL_MENU = ([LEVEL_TITLE, ""] + ["%-35s%s" % pair for pair in _PAIRS] +
-              ["12) The Factory", "%-35s%s" % ("13) Downtown", PROMPT), "14) The Inmost Dens",
-               "15) Industrial Zone", "16) Suburbs", "17) Tenements", "18) The Courtyard", "19) The Citadel",
-               "20) Gotcha!", "21) Nirvana"])
-PROMPT_ROW = 15
-TYPING_COL = 59
-
-OPTIONS_MENU = [
-    "Please choose an option.",
-    "",
-    "1)  Play nightmare game level without monster respawn.",
-    "2)  Disable joystick.",
-    "3)  Play Doom II without monsters.",
-    "4)  Disable mouse.",
-    "5)  Play Doom II without background music.",
-    "6)  Play Doom II without sound effects.",
-    "7)  Play Doom II with no sound at all.",
-    "8)  Make enemies respawn.",
-    "9)  Make monsters fire more often.",
-    "10) Make your marine able to run faster.",
-    "11) Read an alternate command line parameter file.",
-    "12) Create a command line parameter file with the settings that you've selected.",
-    "13) Select the difficulty level.",
-    "14) Go back to previous menu.",
-    "",
-]
-MORE = "Would you like to add more parameters? (Y/N)"
-
-DIFFICULTY_MENU = [
-    "Please choose a difficulty level.",
-    "",
-    "1) I'm too young to die.",
-    "2) Hey, not too rough.",
-    "3) Hurt me plenty.",
-    "4) Ultra-Violence.",
-    "5) NIGHTMARE!",
-]
-
-PWAD_QUESTION = [
-    "Please enter the name of the PWAD (without the .WAD extension)",
-    "or /D for a directory search.",
-]
-
-
-def is_level_menu(s):
-    return all(s.row_text(i + 1) == t.rstrip() for i, t in enumerate(LEVEL_MENU))
-
-
-def is_options_menu(s):
-    return all(s.row_text(i + 1) == t for i, t in enumerate(OPTIONS_MENU)) and s.row_text(18) == ""
-
-
-def is_more_prompt(s):
-    return s.row_text(1) == MORE and all(s.row_text(r) == "" for r in range(2, 26))
-
-
-def open_level_menu(s):
-    main_menu_key(s, "2")
-    return s.wait_for(is_level_menu, "the level menu")
-
-
-def open_options_menu(s):
-    main_menu_key(s, "5")
-    return s.wait_for(is_options_menu, "the options menu")
-
-
-def options_entry(s, entry):
-    """Types entry at the options menu once it is up and its echo is shown."""
-    s.wait_for(is_options_menu, "the options menu")
-    s.type(entry)
-    if entry.strip():
-        s.wait_for(lambda x: x.row_text(18) == entry.rstrip(), "the entry %r echoed on row 18" % entry)
-    s.keys("Enter")
-
-
-def more_answer(s, key):
-    s.wait_for(is_more_prompt, "the more-parameters prompt")
-    s.keys(key)
-
-
-def launched_with(ctx, s, expected):
-    args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
-    check(args == ["/C", expected], "interpreter arguments %r, expected %r" % (args, ["/C", expected]))
-    screen = s.wait_exit()
-    check(screen.exit_status == 0, "exit status %s" % screen.exit_status, screen)
-
+from harness import (DIFFICULTY_MENU, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU,
+                     OPTIONS_MENU, PWAD_QUESTION, check, check_attr, check_rows, closing_rows, is_difficulty_menu,
+                     is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key,
+                     more_answer, open_level_menu, open_options_menu, options_entry, to_main_menu)
 
 # -- level -------------------------------------------------------------------
 
@@ -116,10 +16,10 @@ def test_level_menu_screen_and_choice(ctx):
     check_rows(screen, 1, LEVEL_MENU + ["", ""])
     check(screen.cell(13, 5).code == 34 and screen.cell(13, 7).code == 34, "the O between double quotes", screen)
     check_attr(screen, range(1, 26), 14, 4, what="level menu")
-    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (PROMPT_ROW, TYPING_COL),
+    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
           "the cursor waits at row 15, column 59", screen)
     s.type("15")
-    s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + "15"), "15 echoed behind the prompt")
+    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "15"), "15 echoed behind the prompt")
     s.keys("Enter")
     s.wait_for(is_main_menu, "the main menu after an accepted level")
     s.keys("1")
@@ -133,16 +33,16 @@ def test_level_menu_refuses_and_redraws(ctx):
     for entry in ("33", "0", "99", "1a", "+5", "1.5", "1 2", "-1", ""):
         s.type(entry)
         if entry:
-            s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + entry), "%r echoed" % entry)
+            s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + entry), "%r echoed" % entry)
         s.keys("Enter")
         s.wait_for(is_level_menu, "the level menu redrawn after the refused entry %r" % entry)
     # A comma: the line input itself asks again, at column 1 of a lower row.
     s.type("1,2")
-    s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + "1,2"), "1,2 echoed")
+    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "1,2"), "1,2 echoed")
     s.keys("Enter")
     screen = s.wait_for(lambda x: x.row_text(17).startswith("Redo from start") and
-                        x.row_text(18, trim=False).startswith(PROMPT), "Redo from start and the prompt again")
-    check((screen.cursor_row, screen.cursor_col) == (18, len(PROMPT) + 1), "typing goes on behind the new prompt",
+                        x.row_text(18, trim=False).startswith(LEVEL_PROMPT), "Redo from start and the prompt again")
+    check((screen.cursor_row, screen.cursor_col) == (18, len(LEVEL_PROMPT) + 1), "typing goes on behind the new prompt",
           screen)
     s.type("12")
     s.keys("Enter")
@@ -170,7 +70,7 @@ def test_options_menu_nomonsters(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
     screen = open_options_menu(s)
-    check_rows(screen, 1, OPTIONS_MENU + [""] * 8)
+    check_rows(screen, 1, OPTIONS_MENU + [""] * 9)
     check_attr(screen, range(1, 26), 14, 4, what="options menu")
     check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (18, 1),
           "typing starts at row 18, column 1", screen)
@@ -217,8 +117,7 @@ def test_difficulty_menu(ctx):
     to_main_menu(s)
     open_options_menu(s)
     options_entry(s, "13")
-    screen = s.wait_for(lambda x: all(x.row_text(i + 1) == t for i, t in enumerate(DIFFICULTY_MENU)),
-                        "the difficulty menu")
+    screen = s.wait_for(is_difficulty_menu, "the difficulty menu")
     check_rows(screen, 1, DIFFICULTY_MENU + [""] * 18)
     check_attr(screen, range(1, 26), 14, 4, what="difficulty menu")
     for key in ("0", "6", "a", "Escape", "Enter"):
@@ -318,8 +217,8 @@ def test_level_entry_edited_with_keys(ctx):
     open_level_menu(s)
 
     def shows(text):
-        s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + text) if text else
-                   x.row_text(PROMPT_ROW).endswith(PROMPT.rstrip()), "the entry shows %r" % text)
+        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + text) if text else
+                   x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT.rstrip()), "the entry shows %r" % text)
 
     s.type("99")
     shows("99")

@@ -1,8 +1,7 @@
 """Runs that end early: command lines too long to run, an interpreter that
 cannot be started, a game that is not there, and Ctrl-C at a line prompt."""
-from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, MAIN_MENU, check, check_attr, check_rows, closing_rows,
-                     main_menu_key, to_main_menu, wait_report)
-from test_editors import LEVEL_MENU, PROMPT, PROMPT_ROW, open_level_menu
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, check,
+                     check_attr, check_rows, closing_rows, main_menu_key, open_level_menu, to_main_menu, wait_report)
 
 # "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
 # " -FILE " + its name + ".WAD".
@@ -78,12 +77,13 @@ def test_ctrl_c_at_a_line_prompt_breaks(ctx):
     to_main_menu(s)
     open_level_menu(s)
     s.type("12")
-    s.wait_for(lambda x: x.row_text(PROMPT_ROW).endswith(PROMPT + "12"), "12 echoed")
+    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
     s.keys("C-c")
-    screen = s.wait_for(lambda x: x.row_text(PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
-    check(screen.row_text(PROMPT_ROW) == LEVEL_MENU[PROMPT_ROW - 1] + "12*Break*", "*Break* right behind 12", screen)
-    check(screen.row_text(PROMPT_ROW + 1) == HIT_ANY_KEY, "the exit prompt alone on the next row", screen)
-    check_attr(screen, [PROMPT_ROW, PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
+    screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
+    check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
+          "*Break* right behind 12", screen)
+    check(screen.row_text(LEVEL_PROMPT_ROW + 1) == HIT_ANY_KEY, "the exit prompt alone on the next row", screen)
+    check_attr(screen, [LEVEL_PROMPT_ROW, LEVEL_PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
     s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
     s.keys("x")
     final = s.wait_exit()

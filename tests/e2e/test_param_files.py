@@ -2,12 +2,10 @@
 and the failure report for a name that cannot be a file."""
 import os
 
-from harness import FAILURE_EXIT_STATUS, HIT_ANY_KEY, check, check_attr, check_rows, closing_rows, is_main_menu, main_menu_key, \
-    to_main_menu, wait_report
-from test_editors import OPTIONS_MENU, is_options_menu, launched_with, more_answer, open_options_menu, \
-    options_entry
+from harness import (CREATE_PROMPT, FAILURE_EXIT_STATUS, HIT_ANY_KEY, OPTIONS_MENU, check, check_attr, check_rows,
+                     closing_rows, is_main_menu, is_options_menu, launched_with, main_menu_key, more_answer,
+                     open_options_menu, options_entry, to_main_menu, wait_report)
 
-CREATE_PROMPT = ["Please enter the path and filename of the alternate parameter file", "you wish to create..."]
 LOAD_PROMPT = ["Please enter the filename of the alternate parameter file you wish", "to load...."]
 
 
@@ -15,7 +13,7 @@ def create_file(s, name):
     options_entry(s, "12")
     screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
                         "the create prompt on rows 19 and 20")
-    check_rows(screen, 1, OPTIONS_MENU + ["12"])
+    check_rows(screen, 1, OPTIONS_MENU + ["", "12"])
     check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
     s.line(name)
 

@@ -1,0 +1,212 @@
+"""Portalix's fixed screens and the ways through them, the same in every
+build: the program flow is shared, only the console beneath it differs.
+
+The flows take a session (keys, type, line, wait_for, hold_unchanged,
+wait_exit) and its screens (row_text, cell, cursor_row/_col/_visible).
+What a suite's harness decides for itself lives in its Flows object: how
+the welcome screen is recognised, how long it may take to come up, and
+how many rows under each fixed screen must be blank before a wait counts
+it as shown.
+"""
+import re
+
+from common.checks import ROWS, TestFailure, check, check_attr, shows
+
+MAIN_MENU = [
+    "",
+    "1) Run DOOM II now.     4) Choose an external PWAD file.",
+    "2) Warp to a level.     5) Other options.",
+    "3) Clear all settings.  6) Exit Portalix.",
+    "",
+    "Please choose a number. (1 - 6)",
+]
+
+LEVEL_TITLE = "Which level do you want to warp to?"
+LEVEL_PROMPT = "Please enter a number: "
+LEVEL_PROMPT_ROW = 15
+LEVEL_TYPING_COL = 59
+_LEVEL_PAIRS = [
+    ("1)  Entryway", "22) The Catacombs"),
+    ("2)  Underhalls", "23) Barrels O' Fun"),
+    ("3)  The Gantlet", "24) The Chasm"),
+    ("4)  The Focus", "25) Bloodfalls"),
+    ("5)  The Waste Tunnels", "26) The Abandoned Mines"),
+    ("6)  The Crusher", "27) Monster Condo"),
+    ("7)  Dead Simple", "28) The Spirit World"),
+    ("8)  Tricks and Traps", "29) The Living End"),
+    ("9)  The Pit", "30) Ieon of Sin"),
+    ("10) Refueling Base", "31) Wolfenstein"),
+    ('11) "O" of Destruction', "32) Grosse"),
+]
+# Trailing blanks trimmed, as row_text gives them.
+LEVEL_MENU = ([LEVEL_TITLE, ""] + ["%-35s%s" % pair for pair in _LEVEL_PAIRS] +
+              ["12) The Factory", ("%-35s%s" % ("13) Downtown", LEVEL_PROMPT)).rstrip(), "14) The Inmost Dens",
+               "15) Industrial Zone", "16) Suburbs", "17) Tenements", "18) The Courtyard", "19) The Citadel",
+               "20) Gotcha!", "21) Nirvana"])
+
+OPTIONS_MENU = [
+    "Please choose an option.",
+    "",
+    "1)  Play nightmare game level without monster respawn.",
+    "2)  Disable joystick.",
+    "3)  Play Doom II without monsters.",
+    "4)  Disable mouse.",
+    "5)  Play Doom II without background music.",
+    "6)  Play Doom II without sound effects.",
+    "7)  Play Doom II with no sound at all.",
+    "8)  Make enemies respawn.",
+    "9)  Make monsters fire more often.",
+    "10) Make your marine able to run faster.",
+    "11) Read an alternate command line parameter file.",
+    "12) Create a command line parameter file with the settings that you've selected.",
+    "13) Select the difficulty level.",
+    "14) Go back to previous menu.",
+]
+OPTIONS_ENTRY_ROW = 18
+
+MORE = "Would you like to add more parameters? (Y/N)"
+MORE_PROMPT = [MORE]
+
+DIFFICULTY_MENU = [
+    "Please choose a difficulty level.",
+    "",
+    "1) I'm too young to die.",
+    "2) Hey, not too rough.",
+    "3) Hurt me plenty.",
+    "4) Ultra-Violence.",
+    "5) NIGHTMARE!",
+]
+
+PWAD_QUESTION = [
+    "Please enter the name of the PWAD (without the .WAD extension)",
+    "or /D for a directory search.",
+]
+CREATE_PROMPT = ["Please enter the path and filename of the alternate parameter file", "you wish to create..."]
+CLEARED = "Cleared! Press a key..."
+PRESS_A_KEY = "Press a key..."
+WELCOME_TITLE = "Welcome to Portalix!"
+WELCOME_PRESS = "Press a key to get on with it."
+SMILING_FACE = "\u263B"
+HIT_ANY_KEY = "Hit any key to return to system"
+REPORT = re.compile(r"^(.*) in module PORTALIX at address [0-9A-F]{4}:[0-9A-F]{4}$")
+
+# The fixed screens by name, as a harness's golden screens.
+FIXED_SCREENS = {
+    "main_menu": MAIN_MENU,
+    "level_menu": LEVEL_MENU,
+    "options_menu": OPTIONS_MENU,
+    "more_prompt": MORE_PROMPT,
+    "difficulty_menu": DIFFICULTY_MENU,
+}
+
+
+class Flows:
+    """The ways through the fixed screens. blank_through names, for each
+    fixed screen, the last row that must be blank for a wait to count the
+    screen as shown (the screen's own last row: nothing below is looked at)."""
+
+    welcome_timeout_s = 5.0
+    blank_through = {name: ROWS for name in FIXED_SCREENS}
+
+    def is_welcome(self, s):
+        raise NotImplementedError
+
+    def _shown(self, s, name):
+        return shows(s, FIXED_SCREENS[name], blank_through=self.blank_through[name])
+
+    def is_main_menu(self, s):
+        return self._shown(s, "main_menu")
+
+    def is_level_menu(self, s):
+        return self._shown(s, "level_menu")
+
+    def is_options_menu(self, s):
+        return self._shown(s, "options_menu")
+
+    def is_more_prompt(self, s):
+        return self._shown(s, "more_prompt")
+
+    def is_difficulty_menu(self, s):
+        return self._shown(s, "difficulty_menu")
+
+    def wait_welcome(self, s):
+        return s.wait_for(self.is_welcome, "the welcome screen", timeout=self.welcome_timeout_s)
+
+    def to_main_menu(self, s):
+        """From the welcome screen to the main menu with keys the menu ignores.
+
+        A key in the first second ends only the timed wait, so "x" is sent
+        until the menu shows; every "x" that reaches the menu is ignored.
+        """
+        self.wait_welcome(s)
+        for _ in range(10):
+            s.keys("x")
+            try:
+                return s.wait_for(self.is_main_menu, "the main menu", timeout=0.6)
+            except TestFailure:
+                continue
+        return s.wait_for(self.is_main_menu, "the main menu")
+
+    def main_menu_key(self, s, key):
+        """Presses key at the main menu once its screen is up."""
+        s.wait_for(self.is_main_menu, "the main menu")
+        s.keys(key)
+
+    def open_level_menu(self, s):
+        self.main_menu_key(s, "2")
+        return s.wait_for(self.is_level_menu, "the level menu")
+
+    def open_options_menu(self, s):
+        self.main_menu_key(s, "5")
+        return s.wait_for(self.is_options_menu, "the options menu")
+
+    def options_entry(self, s, entry):
+        """Types entry at the options menu once it is up and its echo is shown."""
+        s.wait_for(self.is_options_menu, "the options menu")
+        s.type(entry)
+        if entry.strip():
+            s.wait_for(lambda x: x.row_text(OPTIONS_ENTRY_ROW) == entry.rstrip(),
+                       "the entry %r echoed on row %d" % (entry, OPTIONS_ENTRY_ROW))
+        s.keys("Enter")
+
+    def more_answer(self, s, key):
+        s.wait_for(self.is_more_prompt, "the more-parameters prompt")
+        s.keys(key)
+
+
+def report_rows(s):
+    """(row, failure text) of each failure report row on the screen."""
+    found = []
+    for r in range(1, ROWS + 1):
+        m = REPORT.match(s.row_text(r))
+        if m:
+            found.append((r, m.group(1)))
+    return found
+
+
+def wait_report(s, text, timeout=5.0):
+    """Waits for the failure report of text followed by the exit prompt;
+    returns (screen, report row)."""
+    def ready(screen):
+        rows = [r for r, t in report_rows(screen) if t == text]
+        return rows and rows[-1] + 2 <= ROWS and screen.row_text(rows[-1] + 2) == HIT_ANY_KEY
+    screen = s.wait_for(ready, "the failure report for %r and the exit prompt" % text, timeout)
+    return screen, [r for r, t in report_rows(screen) if t == text][-1]
+
+
+def check_thank_you(s, first):
+    """The closing screen's thank-you line on row first, naming Portalix
+    v1.0, filling the row and leaving row first+1 blank but for its 12
+    trailing blanks, light grey on black."""
+    check("Portalix" in s.row_text(first) and "v1.0" in s.row_text(first),
+          "the thank-you line naming Portalix v1.0 expected on row %d" % first, s)
+    check(s.row_text(first + 1) == "", "row %d should hold only the thank-you line's 12 trailing blanks" % (first + 1), s)
+    check_attr(s, [first], 7, 0, what="thank-you line")
+    check_attr(s, [first + 1], 7, 0, cols=range(1, 13), what="thank-you line's last 12 blanks")
+
+
+def check_notice_colours(s, first):
+    """Every character of the six notice lines from row first+2 on is light grey on black."""
+    for r in range(first + 2, first + 8):
+        line = s.row_text(r)
+        check_attr(s, [r], 7, 0, cols=range(1, len(line) + 1), what="closing notice")
