@@ -4,13 +4,13 @@ build: the program flow is shared, only the console beneath it differs.
 The flows take a session (keys, type, line, wait_for, hold_unchanged,
 wait_exit) and its screens (row_text, cell, cursor_row/_col/_visible).
 What a suite's harness decides for itself lives in its Flows object: how
-the welcome screen is recognised, how long it may take to come up, and
-how many rows under each fixed screen must be blank before a wait counts
-it as shown.
+the welcome screen is recognised while waiting for it, how long it may
+take to come up, and how many rows under each fixed screen must be blank
+before a wait counts it as shown.
 """
 import re
 
-from common.checks import ROWS, TestFailure, check, check_attr, shows
+from common.checks import ANY_ROW, ROWS, TestFailure, check, check_attr, check_rows, check_shows, shows
 
 MAIN_MENU = [
     "",
@@ -90,8 +90,12 @@ SMILING_FACE = "\u263B"
 HIT_ANY_KEY = "Hit any key to return to system"
 REPORT = re.compile(r"^(.*) in module PORTALIX at address [0-9A-F]{4}:[0-9A-F]{4}$")
 
+WELCOME = [" " * 25 + SMILING_FACE + " " + WELCOME_TITLE + "  " + SMILING_FACE, "", ANY_ROW, ANY_ROW, "",
+           ANY_ROW, ANY_ROW, ANY_ROW, ANY_ROW, "", "", WELCOME_PRESS, "", "", "", ANY_ROW]
+
 # The fixed screens by name, as a harness's golden screens.
 FIXED_SCREENS = {
+    "welcome": WELCOME,
     "main_menu": MAIN_MENU,
     "level_menu": LEVEL_MENU,
     "options_menu": OPTIONS_MENU,
@@ -107,9 +111,17 @@ class Flows:
 
     welcome_timeout_s = 5.0
     blank_through = {name: ROWS for name in FIXED_SCREENS}
+    names = ("is_welcome", "is_main_menu", "is_level_menu", "is_options_menu", "is_more_prompt",
+             "is_difficulty_menu", "wait_welcome", "to_main_menu", "main_menu_key", "open_level_menu",
+             "open_options_menu", "options_entry", "more_answer", "create_parameter_file", "break_at_level_prompt",
+             "pwad_prompt_and_confirmation", "page_through_listing")
+
+    def functions(self):
+        """The flows as plain functions by name, for a harness to offer its tests."""
+        return {name: getattr(self, name) for name in self.names}
 
     def is_welcome(self, s):
-        raise NotImplementedError
+        return self._shown(s, "welcome")
 
     def _shown(self, s, name):
         return shows(s, FIXED_SCREENS[name], blank_through=self.blank_through[name])
@@ -172,6 +184,85 @@ class Flows:
     def more_answer(self, s, key):
         s.wait_for(self.is_more_prompt, "the more-parameters prompt")
         s.keys(key)
+
+    def create_parameter_file(self, s, name):
+        """Options menu "12": the create prompt under the menu, then the name."""
+        self.options_entry(s, "12")
+        screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
+                            "the create prompt on rows 19 and 20")
+        check_rows(screen, 1, OPTIONS_MENU + ["", "12"])
+        check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
+        s.line(name)
+
+    def break_at_level_prompt(self, s):
+        """Ctrl-C behind a typed 12 at the level prompt: *Break* behind it and
+        the exit prompt on the next row, in the menu's colours. Returns that screen."""
+        self.to_main_menu(s)
+        self.open_level_menu(s)
+        s.type("12")
+        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
+        s.keys("C-c")
+        screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
+        check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
+              "*Break* right behind 12", screen)
+        return screen
+
+    def pwad_prompt_and_confirmation(self, s):
+        """Main menu "4" and "mywad": the question under the menu, the typing
+        and the confirmation where they belong, in the menu's colours."""
+        self.to_main_menu(s)
+        s.keys("4")
+        screen = s.wait_for(lambda x: x.row_text(7) == PWAD_QUESTION[0] and x.row_text(8) == PWAD_QUESTION[1],
+                            "the PWAD question under the menu")
+        check_rows(screen, 1, MAIN_MENU)
+        check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (9, 1), "typing at row 9", screen)
+        s.line("mywad")
+        screen = s.wait_for(lambda x: x.row_text(11) == PRESS_A_KEY, "Press a key... on row 11")
+        check_rows(screen, 9, ["mywad", "Got it. Added" + " " * 15 + "MYWAD.WAD.", PRESS_A_KEY])
+        check_attr(screen, range(1, 26), 14, 4, what="PWAD prompt")
+
+    def page_through_listing(self, s, names, paused, next_key):
+        """Pages through the /D listing of names with next_key whenever
+        paused(screen) holds, until the PWAD question comes again. Checks
+        that it paused at least once and listed the first and last names
+        but no README; returns the screen with the question again."""
+        seen = set()
+        pauses = 0
+        screen = None
+        for _ in range(10):
+            screen = s.wait_for(lambda x: paused(x) or asked_again(x),
+                                "a page of the listing or the question again", timeout=8)
+            seen |= {n for n in names if screen.contains(n[:-4])}
+            check(not screen.contains("README"), "only .WAD files are listed", screen)
+            if asked_again(screen):
+                break
+            pauses += 1
+            before = screen
+            s.keys(next_key)
+            s.wait_for(lambda x: not x.same_as(before), "the listing to go on after a key")
+        check(pauses >= 1, "a listing longer than a screen pauses", screen)
+        check(names[0] in seen and names[-1] in seen, "first and last files listed; seen %s" % sorted(seen), screen)
+        return screen
+
+
+def asked_again(x):
+    """The PWAD question shown again above the cursor, after a listing."""
+    r = x.cursor_row
+    return (r > 9 and x.row_text(r) == "" and x.row_text(r - 1) == PWAD_QUESTION[1] and
+            x.row_text(r - 2) == PWAD_QUESTION[0])
+
+
+def check_welcome(screen):
+    """The welcome screen's rows, its colours, and no cursor."""
+    check_shows(screen, WELCOME, "welcome")
+    for col in (26, 50):
+        check(screen.cell(1, col).code == 2, "the smiling face, code 2, at row 1 column %d" % col, screen)
+    check_attr(screen, [1], 14, 0, cols=[26, 50], what="faces")
+    check_attr(screen, [1], 9, 0, cols=range(28, 48), what="title")
+    check_attr(screen, [3, 4, 6, 7, 8, 9, 12], 13, 0, what="notice")
+    check_attr(screen, [16], 12, 0, what="postscript")
+    check_attr(screen, range(1, 26), None, 0, what="black background")
+    check(not screen.cursor_visible, "the cursor is hidden on the welcome screen", screen)
 
 
 def report_rows(s):

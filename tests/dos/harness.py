@@ -28,7 +28,7 @@ import socket
 import subprocess
 import time
 
-from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
+from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
                            check_rows, check_shows, serial, shows)
 from common.screens import FIXED_SCREENS
 from common.textscreen import Polling, TextScreen, wait_value
@@ -117,16 +117,15 @@ class Screen(TextScreen):
 
 # ---------------------------------------------------------------------------
 # Golden screens: the program's fixed screens (common.screens) by name, and
-# the two this suite words as a DOS screen shows them, golden/NAME.txt with
-# one screen row a line. A line "<any>" stands for a row of free wording
-# that must not be blank; rows after the last line must be blank.
+# what DOS leaves on the screen after Exit: the closing screen and the
+# cursor's row below it. ANY_ROW stands for a row of free wording that must
+# not be blank; rows after the last one given must be blank.
+
+GOLDEN = dict(FIXED_SCREENS, closing_after_exit=[ANY_ROW, ""] + [ANY_ROW] * 6)
 
 
 def golden(name):
-    if name in FIXED_SCREENS:
-        return FIXED_SCREENS[name]
-    with open(os.path.join(HERE, "golden", name + ".txt"), encoding="utf-8") as f:
-        return [line.rstrip("\n").rstrip(" ") for line in f]
+    return GOLDEN[name]
 
 
 def matches_golden(screen, rows):

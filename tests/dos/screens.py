@@ -1,19 +1,17 @@
 """What Portalix's screens look like in DOSBox, and the ways to reach them.
 
 The fixed screens and the flows through them are the program's own and
-live in common.screens; here are the DOS build's: a welcome screen matched
-whole against golden/welcome.txt with the rows below it blank, every fixed
-screen counted as shown only with the rest of the screen blank, and the
-launch and exit as DOOM2.BAT and RUNTEST.BAT note them. The colours are
+live in common.screens; here are the DOS build's: every fixed screen
+counted as shown only with the rest of the screen blank, and the launch
+and exit as DOOM2.BAT and RUNTEST.BAT note them. The colours are
 asserted by the tests themselves.
 """
 from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE_PROMPT,
-                            OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, Flows, check_notice_colours,
-                            check_thank_you, report_rows, wait_report)
-from harness import check, golden, matches_golden
+                            OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, WELCOME, Flows, asked_again,
+                            check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
+from harness import check
 
-WELCOME = golden("welcome")
 STAND_IN_RAN = "DOOM2 stand-in ran"
 
 # The exit codes RUNTEST.BAT notes: 0 after a normal end; the README's 1
@@ -25,29 +23,16 @@ FAILURE_EXIT = 1
 class DosFlows(Flows):
     welcome_timeout_s = 10.0  # DOSBox itself starts first
 
-    def is_welcome(self, s):
-        return matches_golden(s, WELCOME)
-
 
 FLOWS = DosFlows()
-is_welcome = FLOWS.is_welcome
-is_main_menu = FLOWS.is_main_menu
-is_level_menu = FLOWS.is_level_menu
-is_options_menu = FLOWS.is_options_menu
-is_more_prompt = FLOWS.is_more_prompt
-is_difficulty_menu = FLOWS.is_difficulty_menu
-wait_welcome = FLOWS.wait_welcome
-to_main_menu = FLOWS.to_main_menu
-main_menu_key = FLOWS.main_menu_key
-open_level_menu = FLOWS.open_level_menu
-open_options_menu = FLOWS.open_options_menu
-options_entry = FLOWS.options_entry
-more_answer = FLOWS.more_answer
+# is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
+# flows of Flows.names, as plain functions.
+globals().update(FLOWS.functions())
 
 
 def add_pwad(s, name):
     """Main menu "4", the name, and a key at the confirmation."""
-    main_menu_key(s, "4")
+    FLOWS.main_menu_key(s, "4")
     s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1] and x.cursor_row == 9,
                "the PWAD question")
     s.line(name)

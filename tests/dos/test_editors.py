@@ -5,8 +5,9 @@ import time
 
 from harness import check, check_attr, check_golden, check_rows
 from screens import (CLEARED, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, PRESS_A_KEY, PWAD_QUESTION, closing_rows,
-                     is_difficulty_menu, is_level_menu, is_main_menu, is_more_prompt, launched_with, main_menu_key,
-                     more_answer, open_level_menu, open_options_menu, options_entry, to_main_menu)
+                     is_difficulty_menu, is_level_menu, is_more_prompt, launched_with, main_menu_key, more_answer,
+                     open_level_menu, open_options_menu, options_entry, page_through_listing,
+                     pwad_prompt_and_confirmation, to_main_menu)
 
 
 def test_clear_then_run_has_two_blanks(ctx):
@@ -73,16 +74,7 @@ def test_options_and_difficulty(ctx):
 
 def test_pwad_prompt_and_confirmation(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    s.keys("4")
-    screen = s.wait_for(lambda x: x.row_text(7) == PWAD_QUESTION[0] and x.row_text(8) == PWAD_QUESTION[1],
-                        "the PWAD question under the menu")
-    check_rows(screen, 1, MAIN_MENU)
-    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (9, 1), "typing at row 9", screen)
-    s.line("mywad")
-    screen = s.wait_for(lambda x: x.row_text(11) == PRESS_A_KEY, "Press a key... on row 11")
-    check_rows(screen, 9, ["mywad", "Got it. Added" + " " * 15 + "MYWAD.WAD.", PRESS_A_KEY])
-    check_attr(screen, range(1, 26), 14, 4, what="PWAD prompt")
+    pwad_prompt_and_confirmation(s)
     s.keys("1")  # ends the pause, then launches from the main menu
     launched_with(s, ["-devparm", "-FILE", "MYWAD.WAD", "-WARP", "01"])
 
@@ -97,32 +89,11 @@ def test_pwad_directory_listing_with_dir(ctx):
     s.keys("4")
     s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
     s.line("/d")  # upper-cased before it is compared
-    seen = set()
-    pauses = 0
 
     def paused(x):
         return any("Press any key" in x.row_text(r) for r in range(max(1, x.cursor_row - 1), x.cursor_row + 1))
 
-    def asked_again(x):
-        r = x.cursor_row
-        return (r > 9 and x.row_text(r) == "" and x.row_text(r - 1) == PWAD_QUESTION[1] and
-                x.row_text(r - 2) == PWAD_QUESTION[0])
-
-    screen = None
-    for _ in range(10):
-        screen = s.wait_for(lambda x: paused(x) or asked_again(x),
-                            "a page of the listing or the question again", timeout=8)
-        seen |= {n for n in names if screen.contains(n[:-4])}
-        check(not screen.contains("README"), "only .WAD files are listed", screen)
-        if asked_again(screen):
-            break
-        pauses += 1
-        before = screen
-        s.keys("space")
-        s.wait_for(lambda x: not x.same_as(before), "the listing to go on after a key")
-    check(pauses >= 1, "a listing longer than a screen pauses", screen)
-    check("LEVEL01.WAD" in seen and "LEVEL40.WAD" in seen, "first and last files listed; seen %s" % sorted(seen),
-          screen)
+    screen = page_through_listing(s, names, paused, "space")
     check(screen.cursor_col == 1 and screen.cursor_visible, "typing starts at column 1 under the question", screen)
     s.line("x")
     s.wait_text(PRESS_A_KEY)

@@ -2,8 +2,8 @@
 are handed over, 125 end the run with the failure report and nothing is
 run), and Ctrl-C at a line prompt."""
 from harness import check, check_attr, check_rows
-from screens import (HIT_ANY_KEY, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, add_pwad,
-                     end_exit_prompt, main_menu_key, open_level_menu, to_main_menu, wait_report)
+from screens import (HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, add_pwad, break_at_level_prompt, end_exit_prompt,
+                     main_menu_key, to_main_menu, wait_report)
 
 # "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
 # " -FILE " + its name + ".WAD".
@@ -43,13 +43,6 @@ def test_command_line_of_124_characters_is_run(ctx):
 
 def test_ctrl_c_at_a_line_prompt_breaks(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    open_level_menu(s)
-    s.type("12")
-    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
-    s.keys("C-c")
-    screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
-    check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
-          "*Break* right behind 12", screen)
+    screen = break_at_level_prompt(s)
     check_attr(screen, [LEVEL_PROMPT_ROW, LEVEL_PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
     end_exit_prompt(s, screen)

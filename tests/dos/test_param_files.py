@@ -2,17 +2,8 @@
 file, a second line, the end-of-file mark rule, the 8.3 name; and the
 failure report for an empty name."""
 from harness import check, check_attr, check_rows
-from screens import (CREATE_PROMPT, HIT_ANY_KEY, OPTIONS_MENU, PRESS_A_KEY, closing_rows, end_exit_prompt,
-                     main_menu_key, more_answer, open_options_menu, options_entry, to_main_menu, wait_report)
-
-
-def create_file(s, name):
-    options_entry(s, "12")
-    screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
-                        "the create prompt on rows 19 and 20")
-    check_rows(screen, 1, OPTIONS_MENU + ["", "12"])
-    check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
-    s.line(name)
+from screens import (HIT_ANY_KEY, PRESS_A_KEY, closing_rows, create_parameter_file, end_exit_prompt, main_menu_key,
+                     more_answer, open_options_menu, options_entry, to_main_menu, wait_report)
 
 
 def test_create_parameter_file(ctx):
@@ -21,7 +12,7 @@ def test_create_parameter_file(ctx):
     open_options_menu(s)
     options_entry(s, "3")
     more_answer(s, "Y")
-    create_file(s, "params.txt")
+    create_parameter_file(s, "params.txt")
     screen = s.wait_text(PRESS_A_KEY)
     r = screen.find("The file params.txt had been created with these parameters:")
     check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
@@ -34,14 +25,14 @@ def test_create_parameter_file(ctx):
 
     s.keys("x")  # back at the main menu, not the options menu
     main_menu_key(s, "5")
-    create_file(s, "Params.Txt")
+    create_parameter_file(s, "Params.Txt")
     s.wait_text(PRESS_A_KEY)
     content = s.file_bytes("PARAMS.TXT")
     check(content == b"-devparm -nomonsters\r\n" * 2, "a second line appended: %r" % content)
 
     s.keys("x")
     main_menu_key(s, "5")
-    create_file(s, "params.text")
+    create_parameter_file(s, "params.text")
     s.wait_text(PRESS_A_KEY)
     check(s.file_bytes("PARAMS.TEX") == b"-devparm -nomonsters\r\n", "params.text makes PARAMS.TEX: %s" %
           s.user_files())
@@ -61,7 +52,7 @@ def test_end_of_file_mark(ctx):
     line = b"-devparm\r\n"  # 10 bytes
     for name in ("lastz.txt", "middlez.txt", "farz.txt"):
         main_menu_key(s, "5")
-        create_file(s, name)
+        create_parameter_file(s, name)
         s.wait_text(PRESS_A_KEY)
         s.keys("x")
     s.wait_text("Please choose a number.")
@@ -78,7 +69,7 @@ def test_empty_create_name_fails(ctx):
     s = ctx.session().start()
     to_main_menu(s)
     open_options_menu(s)
-    create_file(s, "")
+    create_parameter_file(s, "")
     screen, row = wait_report(s, "Bad file name or number")
     check(row == 23, "the report on row 23", screen)
     check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])

@@ -3,21 +3,9 @@ ways the welcome screen's wait ends."""
 import time
 
 from harness import check, check_attr, check_golden, check_rows, serial
-from screens import (LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU, STAND_IN_RAN, closing_rows,
-                     is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key,
-                     options_entry, to_main_menu, wait_welcome)
-
-
-def check_welcome(screen):
-    check_golden(screen, "welcome")
-    for col in (26, 50):
-        check(screen.cell(1, col).code == 2, "the smiling face, code 2, at row 1 column %d" % col, screen)
-    check_attr(screen, [1], 14, 0, cols=[26, 50], what="faces")
-    check_attr(screen, [1], 9, 0, cols=range(28, 48), what="title")
-    check_attr(screen, [3, 4, 6, 7, 8, 9, 12], 13, 0, what="notice")
-    check_attr(screen, [16], 12, 0, what="postscript")
-    check_attr(screen, range(1, 26), None, 0, what="black background")
-    check(not screen.cursor_visible, "the cursor is hidden on the welcome screen", screen)
+from screens import (LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU, STAND_IN_RAN, check_welcome,
+                     closing_rows, is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with,
+                     main_menu_key, options_entry, to_main_menu, wait_welcome)
 
 
 def test_typical_run(ctx):

@@ -24,8 +24,8 @@ from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_at
 from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
                             OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
-                            WELCOME_PRESS, WELCOME_TITLE, Flows, check_notice_colours, check_thank_you,
-                            report_rows, wait_report)
+                            WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_notice_colours,
+                            check_thank_you, check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
 
 # ---------------------------------------------------------------------------
@@ -533,19 +533,9 @@ class TerminalFlows(Flows):
 
 
 FLOWS = TerminalFlows()
-is_welcome = FLOWS.is_welcome
-is_main_menu = FLOWS.is_main_menu
-is_level_menu = FLOWS.is_level_menu
-is_options_menu = FLOWS.is_options_menu
-is_more_prompt = FLOWS.is_more_prompt
-is_difficulty_menu = FLOWS.is_difficulty_menu
-wait_welcome = FLOWS.wait_welcome
-to_main_menu = FLOWS.to_main_menu
-main_menu_key = FLOWS.main_menu_key
-open_level_menu = FLOWS.open_level_menu
-open_options_menu = FLOWS.open_options_menu
-options_entry = FLOWS.options_entry
-more_answer = FLOWS.more_answer
+# is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
+# flows of Flows.names, as plain functions.
+globals().update(FLOWS.functions())
 
 
 def launched_with(ctx, s, expected):

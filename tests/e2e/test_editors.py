@@ -2,10 +2,11 @@
 a launch whose command line the recording interpreter catches."""
 import os
 
-from harness import (DIFFICULTY_MENU, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU,
-                     OPTIONS_MENU, PWAD_QUESTION, check, check_attr, check_rows, closing_rows, is_difficulty_menu,
+from harness import (DIFFICULTY_MENU, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU,
+                     PRESS_A_KEY, PWAD_QUESTION, check, check_attr, check_rows, closing_rows, is_difficulty_menu,
                      is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key,
-                     more_answer, open_level_menu, open_options_menu, options_entry, to_main_menu)
+                     more_answer, open_level_menu, open_options_menu, options_entry, page_through_listing,
+                     pwad_prompt_and_confirmation, to_main_menu)
 
 # -- level -------------------------------------------------------------------
 
@@ -137,16 +138,7 @@ def test_difficulty_menu(ctx):
 
 def test_pwad_prompt_and_confirmation(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
-    to_main_menu(s)
-    s.keys("4")
-    screen = s.wait_for(lambda x: x.row_text(7) == PWAD_QUESTION[0] and x.row_text(8) == PWAD_QUESTION[1],
-                        "the PWAD question under the menu")
-    check_rows(screen, 1, MAIN_MENU)
-    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (9, 1), "typing at row 9", screen)
-    s.line("mywad")
-    screen = s.wait_for(lambda x: x.row_text(11) == "Press a key...", "Press a key... on row 11")
-    check_rows(screen, 9, ["mywad", "Got it. Added" + " " * 15 + "MYWAD.WAD.", "Press a key..."])
-    check_attr(screen, range(1, 26), 14, 4, what="PWAD prompt")
+    pwad_prompt_and_confirmation(s)
     s.keys("1")  # ends the pause, then launches from the main menu
     launched_with(ctx, s, "DOOM2 -devparm -FILE MYWAD.WAD -WARP 01")
 
@@ -159,7 +151,7 @@ def test_pwad_names_as_typed(ctx):
         main_menu_key(s, "4")
         s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
         s.line(name)
-        screen = s.wait_for(lambda x: x.row_text(11) == "Press a key...", "the confirmation")
+        screen = s.wait_for(lambda x: x.row_text(11) == PRESS_A_KEY, "the confirmation")
         shown = name.upper() + ".WAD."
         check(screen.row_text(10) == "Got it. Added" + " " * 15 + shown, "confirmation of %r" % name, screen)
         s.keys("x")
@@ -178,33 +170,14 @@ def test_pwad_directory_listing_pages(ctx):
     s.keys("4")
     s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
     s.line("/D")
-    seen = set()
-    pauses = 0
 
     def paused(x):
         return "Press any key to continue" in x.row_text(x.cursor_row)
 
-    def asked_again(x):
-        r = x.cursor_row
-        return (r > 9 and x.row_text(r) == "" and x.row_text(r - 1) == PWAD_QUESTION[1] and
-                x.row_text(r - 2) == PWAD_QUESTION[0])
-
-    for _ in range(10):
-        screen = s.wait_for(lambda x: paused(x) or asked_again(x),
-                            "a page of the listing or the question again", timeout=8)
-        seen |= {n for n in names if screen.contains(n[:-4])}
-        check(not screen.contains("README"), "only .WAD files are listed", screen)
-        if asked_again(screen):
-            break
-        pauses += 1
-        s.keys("Space")
-        s.wait_for(lambda x: not x.same_as(screen), "the listing to go on after a key")
-    check(pauses >= 1, "a listing longer than a screen pauses", screen)
-    check("LEVEL01.WAD" in seen and "LEVEL40.WAD" in seen, "first and last files listed; seen %s" % sorted(seen),
-          screen)
+    screen = page_through_listing(s, names, paused, "Space")
     check(screen.cursor_col == 1, "typing starts at column 1 under the question", screen)
     s.line("x")
-    s.wait_text("Press a key...")
+    s.wait_text(PRESS_A_KEY)
     s.keys("6")
     closing_rows(s.wait_exit(), 1)
 

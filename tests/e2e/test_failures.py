@@ -1,7 +1,7 @@
 """Runs that end early: command lines too long to run, an interpreter that
 cannot be started, a game that is not there, and Ctrl-C at a line prompt."""
-from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, check,
-                     check_attr, check_rows, closing_rows, main_menu_key, open_level_menu, to_main_menu, wait_report)
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, break_at_level_prompt, check,
+                     check_attr, check_rows, closing_rows, main_menu_key, to_main_menu, wait_report)
 
 # "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
 # " -FILE " + its name + ".WAD".
@@ -74,14 +74,7 @@ def test_game_not_found_then_closing_screen(ctx):
 
 def test_ctrl_c_at_a_line_prompt_breaks(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    open_level_menu(s)
-    s.type("12")
-    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
-    s.keys("C-c")
-    screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
-    check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
-          "*Break* right behind 12", screen)
+    screen = break_at_level_prompt(s)
     check(screen.row_text(LEVEL_PROMPT_ROW + 1) == HIT_ANY_KEY, "the exit prompt alone on the next row", screen)
     check_attr(screen, [LEVEL_PROMPT_ROW, LEVEL_PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
     s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")

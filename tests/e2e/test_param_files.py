@@ -2,20 +2,11 @@
 and the failure report for a name that cannot be a file."""
 import os
 
-from harness import (CREATE_PROMPT, FAILURE_EXIT_STATUS, HIT_ANY_KEY, OPTIONS_MENU, check, check_attr, check_rows,
-                     closing_rows, is_main_menu, is_options_menu, launched_with, main_menu_key, more_answer,
-                     open_options_menu, options_entry, to_main_menu, wait_report)
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, PRESS_A_KEY, check, check_attr, check_rows, closing_rows,
+                     create_parameter_file, launched_with, main_menu_key, more_answer, open_options_menu, options_entry,
+                     to_main_menu, wait_report)
 
 LOAD_PROMPT = ["Please enter the filename of the alternate parameter file you wish", "to load...."]
-
-
-def create_file(s, name):
-    options_entry(s, "12")
-    screen = s.wait_for(lambda x: x.row_text(19) == CREATE_PROMPT[0] and x.row_text(20) == CREATE_PROMPT[1],
-                        "the create prompt on rows 19 and 20")
-    check_rows(screen, 1, OPTIONS_MENU + ["", "12"])
-    check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
-    s.line(name)
 
 
 def test_create_parameter_file(ctx):
@@ -24,12 +15,12 @@ def test_create_parameter_file(ctx):
     open_options_menu(s)
     options_entry(s, "3")
     more_answer(s, "Y")
-    create_file(s, "params.txt")
-    screen = s.wait_text("Press a key...")
+    create_parameter_file(s, "params.txt")
+    screen = s.wait_text(PRESS_A_KEY)
     r = screen.find("The file params.txt had been created with these parameters:")
     check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
     check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
-                              "-warp  -devparm -nomonsters", "", "Press a key..."])
+                              "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
     check_attr(screen, range(1, 26), 14, 4, what="confirmation")
     check(sorted(os.listdir(ctx.tmp)) == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % os.listdir(ctx.tmp))
     with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
@@ -38,8 +29,8 @@ def test_create_parameter_file(ctx):
 
     s.keys("x")  # back at the main menu, not the options menu
     main_menu_key(s, "5")
-    create_file(s, "Params.Txt")
-    s.wait_text("Press a key...")
+    create_parameter_file(s, "Params.Txt")
+    s.wait_text(PRESS_A_KEY)
     with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
         content = f.read()
     check(content == b"-devparm -nomonsters\r\n" * 2, "a second line appended: %r" % content)
@@ -65,7 +56,7 @@ def test_empty_create_name_fails(ctx):
     s = ctx.session().start(shell_after=True)
     to_main_menu(s)
     open_options_menu(s)
-    create_file(s, "")
+    create_parameter_file(s, "")
     screen, row = wait_report(s, "Bad file name or number")
     check(row == 23, "the report on row 23", screen)
     check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
