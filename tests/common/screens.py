@@ -9,6 +9,7 @@ take to come up, and how many rows under each fixed screen must be blank
 before a wait counts it as shown.
 """
 import re
+import time
 
 from common.checks import ANY_ROW, ROWS, TestFailure, check, check_attr, check_rows, check_shows, shows
 
@@ -114,7 +115,8 @@ class Flows:
     names = ("is_welcome", "is_main_menu", "is_level_menu", "is_options_menu", "is_more_prompt",
              "is_difficulty_menu", "wait_welcome", "to_main_menu", "main_menu_key", "open_level_menu",
              "open_options_menu", "options_entry", "more_answer", "create_parameter_file", "break_at_level_prompt",
-             "pwad_prompt_and_confirmation", "page_through_listing")
+             "pwad_prompt_and_confirmation", "page_through_listing", "wait_past_first_second",
+             "key_in_first_second", "refuse_level_entries", "write_nomonsters_file")
 
     def functions(self):
         """The flows as plain functions by name, for a harness to offer its tests."""
@@ -143,6 +145,20 @@ class Flows:
 
     def wait_welcome(self, s):
         return s.wait_for(self.is_welcome, "the welcome screen", timeout=self.welcome_timeout_s)
+
+    def wait_past_first_second(self, s):
+        """The welcome screen, then past its timed first wait: one key now continues."""
+        self.wait_welcome(s)
+        time.sleep(1.2)
+
+    def key_in_first_second(self, s, level_menu_shown):
+        """A key in the first second ends only the timed wait: the welcome
+        screen stays until a second key, "2", which the menu then reads."""
+        screen = self.wait_welcome(s)
+        s.keys("Space")  # inside the first second: ends only the timed wait
+        s.hold_unchanged(screen, 1.5, "the welcome screen stays after a key in the first second")
+        s.keys("2")  # the second key ends the wait; Space and "2" are both queued
+        s.wait_for(level_menu_shown, "the level menu, opened by the queued 2 behind the ignored Space")
 
     def to_main_menu(self, s):
         """From the welcome screen to the main menu with keys the menu ignores.
@@ -184,6 +200,32 @@ class Flows:
     def more_answer(self, s, key):
         s.wait_for(self.is_more_prompt, "the more-parameters prompt")
         s.keys(key)
+
+    def refuse_level_entries(self, s, entries):
+        """Each entry, echoed behind the level prompt, refused with the menu redrawn."""
+        for entry in entries:
+            s.type(entry)
+            if entry:
+                s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + entry),
+                           "%r echoed" % entry)
+            s.keys("Enter")
+            s.wait_for(self.is_level_menu, "the level menu redrawn after the refused entry %r" % entry)
+
+    def write_nomonsters_file(self, s):
+        """Option 3, then a parameter file params.txt: the confirmation names
+        it as typed and lists what it holds. Returns the confirmation screen."""
+        self.to_main_menu(s)
+        self.open_options_menu(s)
+        self.options_entry(s, "3")
+        self.more_answer(s, "Y")
+        self.create_parameter_file(s, "params.txt")
+        screen = s.wait_text(PRESS_A_KEY)
+        r = screen.find("The file params.txt had been created with these parameters:")
+        check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
+        check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
+                                  "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
+        check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+        return screen
 
     def create_parameter_file(self, s, name):
         """Options menu "12": the create prompt under the menu, then the name."""
@@ -252,6 +294,14 @@ def asked_again(x):
             x.row_text(r - 2) == PWAD_QUESTION[0])
 
 
+def check_level_menu(screen):
+    """The level menu's rows with the rest blank, the O of level 11 between
+    double quotes, all yellow on red."""
+    check_shows(screen, LEVEL_MENU, "level_menu")
+    check(screen.cell(13, 5).code == 34 and screen.cell(13, 7).code == 34, "the O between double quotes", screen)
+    check_attr(screen, range(1, 26), 14, 4, what="level menu")
+
+
 def check_welcome(screen):
     """The welcome screen's rows, its colours, and no cursor."""
     check_shows(screen, WELCOME, "welcome")
@@ -291,7 +341,8 @@ def check_thank_you(s, first):
     trailing blanks, light grey on black."""
     check("Portalix" in s.row_text(first) and "v1.0" in s.row_text(first),
           "the thank-you line naming Portalix v1.0 expected on row %d" % first, s)
-    check(s.row_text(first + 1) == "", "row %d should hold only the thank-you line's 12 trailing blanks" % (first + 1), s)
+    check(s.row_text(first + 1) == "",
+          "row %d should hold only the thank-you line's 12 trailing blanks" % (first + 1), s)
     check_attr(s, [first], 7, 0, what="thank-you line")
     check_attr(s, [first + 1], 7, 0, cols=range(1, 13), what="thank-you line's last 12 blanks")
 

@@ -9,7 +9,8 @@ asserted by the tests themselves.
 from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE_PROMPT,
                             OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, WELCOME, Flows, asked_again,
-                            check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
+                            check_level_menu, check_notice_colours, check_thank_you, check_welcome, report_rows,
+                            wait_report)
 from harness import check
 
 STAND_IN_RAN = "DOOM2 stand-in ran"

@@ -1,13 +1,12 @@
 """Clear, the level menu, the options and difficulty menus, and the PWAD
 prompt with DOSBox's own DIR for "/D", each ending in a launch whose
 arguments the DOOM2.BAT stand-in notes."""
-import time
 
 from harness import check, check_attr, check_golden, check_rows
-from screens import (CLEARED, LEVEL_PROMPT, LEVEL_PROMPT_ROW, MAIN_MENU, PRESS_A_KEY, PWAD_QUESTION, closing_rows,
-                     is_difficulty_menu, is_level_menu, is_more_prompt, launched_with, main_menu_key, more_answer,
-                     open_level_menu, open_options_menu, options_entry, page_through_listing,
-                     pwad_prompt_and_confirmation, to_main_menu)
+from screens import (CLEARED, MAIN_MENU, PRESS_A_KEY, PWAD_QUESTION, check_level_menu, closing_rows, is_difficulty_menu,
+                     is_more_prompt, launched_with, main_menu_key, more_answer, open_level_menu, open_options_menu,
+                     options_entry, page_through_listing, pwad_prompt_and_confirmation, refuse_level_entries,
+                     to_main_menu)
 
 
 def test_clear_then_run_has_two_blanks(ctx):
@@ -30,15 +29,8 @@ def test_level_refused_then_accepted(ctx):
     s = ctx.session().start()
     to_main_menu(s)
     screen = open_level_menu(s)
-    check_golden(screen, "level_menu")
-    check(screen.cell(13, 5).code == 34 and screen.cell(13, 7).code == 34, "the O between double quotes", screen)
-    check_attr(screen, range(1, 26), 14, 4, what="level menu")
-    for entry in ("33", "0", ""):
-        s.type(entry)
-        if entry:
-            s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + entry), "%r echoed" % entry)
-        s.keys("Enter")
-        s.wait_for(is_level_menu, "the level menu redrawn after the refused entry %r" % entry)
+    check_level_menu(screen)
+    refuse_level_entries(s, ("33", "0", ""))
     s.line(" 7 ")
     main_menu_key(s, "1")
     launched_with(s, ["-devparm", "-WARP", "07"])

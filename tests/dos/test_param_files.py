@@ -3,22 +3,12 @@ file, a second line, the end-of-file mark rule, the 8.3 name; and the
 failure report for an empty name."""
 from harness import check, check_attr, check_rows
 from screens import (HIT_ANY_KEY, PRESS_A_KEY, closing_rows, create_parameter_file, end_exit_prompt, main_menu_key,
-                     more_answer, open_options_menu, options_entry, to_main_menu, wait_report)
+                     open_options_menu, to_main_menu, wait_report, write_nomonsters_file)
 
 
 def test_create_parameter_file(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    open_options_menu(s)
-    options_entry(s, "3")
-    more_answer(s, "Y")
-    create_parameter_file(s, "params.txt")
-    screen = s.wait_text(PRESS_A_KEY)
-    r = screen.find("The file params.txt had been created with these parameters:")
-    check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
-    check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
-                              "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
-    check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+    screen = write_nomonsters_file(s)
     check(s.user_files() == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % s.user_files())
     content = s.file_bytes("PARAMS.TXT")
     check(content == b"-devparm -nomonsters\r\n", "file content %r" % content)

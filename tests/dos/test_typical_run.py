@@ -4,8 +4,8 @@ import time
 
 from harness import check, check_attr, check_golden, check_rows, serial
 from screens import (LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU, STAND_IN_RAN, check_welcome,
-                     closing_rows, is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with,
-                     main_menu_key, options_entry, to_main_menu, wait_welcome)
+                     closing_rows, is_level_menu, is_main_menu, is_more_prompt, is_options_menu, key_in_first_second,
+                     launched_with, main_menu_key, options_entry, to_main_menu, wait_past_first_second, wait_welcome)
 
 
 def test_typical_run(ctx):
@@ -58,8 +58,7 @@ def test_main_menu_ignores_other_keys(ctx):
 
 def test_exit_closing_screen(ctx):
     s = ctx.session().start()
-    wait_welcome(s)
-    time.sleep(1.2)
+    wait_past_first_second(s)
     s.keys("6")  # the key that ends the wait is the main menu's first key
     final = s.wait_exit()
     check_golden(final, "closing_after_exit")
@@ -74,8 +73,7 @@ def test_exit_closing_screen(ctx):
 def test_shift_alone_ends_the_wait(ctx):
     """Shift ends the welcome screen's wait and leaves no key for the menu."""
     s = ctx.session().start()
-    wait_welcome(s)
-    time.sleep(1.2)
+    wait_past_first_second(s)
     s.keys("Shift")
     menu = s.wait_for(is_main_menu, "the main menu after Shift alone")
     s.hold_unchanged(menu, 0.6, "the main menu gets no key from Shift")
@@ -86,8 +84,4 @@ def test_shift_alone_ends_the_wait(ctx):
 @serial
 def test_key_in_first_second_needs_a_second_key(ctx):
     s = ctx.session().start()
-    screen = wait_welcome(s)
-    s.keys("Space")  # inside the first second: ends only the timed wait
-    s.hold_unchanged(screen, 1.5, "the welcome screen stays after a key in the first second")
-    s.keys("2")  # the second key ends the wait; Space and "2" are both queued
-    s.wait_for(is_level_menu, "the level menu, opened by the queued 2 behind the ignored Space")
+    key_in_first_second(s, is_level_menu)

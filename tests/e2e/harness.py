@@ -24,8 +24,8 @@ from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_at
 from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
                             OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
-                            WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_notice_colours,
-                            check_thank_you, check_welcome, report_rows, wait_report)
+                            WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_level_menu,
+                            check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
 
 # ---------------------------------------------------------------------------

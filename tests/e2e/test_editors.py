@@ -2,11 +2,11 @@
 a launch whose command line the recording interpreter catches."""
 import os
 
-from harness import (DIFFICULTY_MENU, LEVEL_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU,
-                     PRESS_A_KEY, PWAD_QUESTION, check, check_attr, check_rows, closing_rows, is_difficulty_menu,
-                     is_level_menu, is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key,
-                     more_answer, open_level_menu, open_options_menu, options_entry, page_through_listing,
-                     pwad_prompt_and_confirmation, to_main_menu)
+from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU, PRESS_A_KEY,
+                     PWAD_QUESTION, check, check_attr, check_level_menu, check_rows, closing_rows, is_difficulty_menu,
+                     is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key, more_answer,
+                     open_level_menu, open_options_menu, options_entry, page_through_listing,
+                     pwad_prompt_and_confirmation, refuse_level_entries, to_main_menu)
 
 # -- level -------------------------------------------------------------------
 
@@ -14,9 +14,7 @@ def test_level_menu_screen_and_choice(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
     screen = open_level_menu(s)
-    check_rows(screen, 1, LEVEL_MENU + ["", ""])
-    check(screen.cell(13, 5).code == 34 and screen.cell(13, 7).code == 34, "the O between double quotes", screen)
-    check_attr(screen, range(1, 26), 14, 4, what="level menu")
+    check_level_menu(screen)
     check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
           "the cursor waits at row 15, column 59", screen)
     s.type("15")
@@ -31,12 +29,7 @@ def test_level_menu_refuses_and_redraws(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
     open_level_menu(s)
-    for entry in ("33", "0", "99", "1a", "+5", "1.5", "1 2", "-1", ""):
-        s.type(entry)
-        if entry:
-            s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + entry), "%r echoed" % entry)
-        s.keys("Enter")
-        s.wait_for(is_level_menu, "the level menu redrawn after the refused entry %r" % entry)
+    refuse_level_entries(s, ("33", "0", "99", "1a", "+5", "1.5", "1 2", "-1", ""))
     # A comma: the line input itself asks again, at column 1 of a lower row.
     s.type("1,2")
     s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "1,2"), "1,2 echoed")

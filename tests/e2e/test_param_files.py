@@ -4,24 +4,14 @@ import os
 
 from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, PRESS_A_KEY, check, check_attr, check_rows, closing_rows,
                      create_parameter_file, launched_with, main_menu_key, more_answer, open_options_menu, options_entry,
-                     to_main_menu, wait_report)
+                     to_main_menu, wait_report, write_nomonsters_file)
 
 LOAD_PROMPT = ["Please enter the filename of the alternate parameter file you wish", "to load...."]
 
 
 def test_create_parameter_file(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    open_options_menu(s)
-    options_entry(s, "3")
-    more_answer(s, "Y")
-    create_parameter_file(s, "params.txt")
-    screen = s.wait_text(PRESS_A_KEY)
-    r = screen.find("The file params.txt had been created with these parameters:")
-    check(r is not None and r[1] == 1, "the confirmation with the name as typed", screen)
-    check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
-                              "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
-    check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+    screen = write_nomonsters_file(s)
     check(sorted(os.listdir(ctx.tmp)) == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % os.listdir(ctx.tmp))
     with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
         content = f.read()

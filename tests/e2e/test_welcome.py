@@ -1,7 +1,7 @@
 """The welcome screen and the two waits that end it."""
-import time
 
-from harness import LEVEL_TITLE, check, check_welcome, closing_rows, is_main_menu, is_welcome, serial, wait_welcome
+from harness import (LEVEL_TITLE, check, check_welcome, closing_rows, is_main_menu, is_welcome, key_in_first_second,
+                     serial, wait_past_first_second, wait_welcome)
 
 
 def test_welcome_screen_layout_and_colours(ctx):
@@ -13,8 +13,7 @@ def test_one_from_welcome_launches_at_once(ctx):
     """The key that leaves the welcome screen is the main menu's first key."""
     ctx.fake_doom2()
     s = ctx.session().start()
-    wait_welcome(s)
-    time.sleep(1.2)  # past the timed first wait: one key now continues
+    wait_past_first_second(s)
     s.keys("1")
     args = ctx.wait_file(ctx.doom2_args, "the stand-in DOOM2 to run")
     check(args == ["-devparm", "-WARP", "01"], "DOOM2 arguments: %r" % args)
@@ -24,8 +23,7 @@ def test_one_from_welcome_launches_at_once(ctx):
 
 def test_six_from_welcome_exits(ctx):
     s = ctx.session().start()
-    wait_welcome(s)
-    time.sleep(1.2)
+    wait_past_first_second(s)
     s.keys("6")
     screen = s.wait_exit()
     closing_rows(screen, 1)
@@ -34,8 +32,7 @@ def test_six_from_welcome_exits(ctx):
 
 def test_space_from_welcome_is_ignored_by_the_menu(ctx):
     s = ctx.session().start()
-    wait_welcome(s)
-    time.sleep(1.2)
+    wait_past_first_second(s)
     s.keys("Space")
     menu = s.wait_for(is_main_menu, "the main menu")
     s.hold_unchanged(menu, 0.5, "the main menu ignores the Space that left the welcome screen")
@@ -46,12 +43,7 @@ def test_space_from_welcome_is_ignored_by_the_menu(ctx):
 @serial
 def test_key_in_first_second_needs_a_second_key(ctx):
     s = ctx.session().start()
-    screen = wait_welcome(s)
-    s.keys("Space")  # inside the first second: ends only the timed wait
-    s.hold_unchanged(screen, 1.5, "the welcome screen stays after a key in the first second")
-    s.keys("2")  # the second key ends the wait; Space and "2" are both queued
-    s.wait_for(lambda x: x.row_text(1) == LEVEL_TITLE,
-               "the level menu, opened by the queued 2 behind the ignored Space")
+    key_in_first_second(s, lambda x: x.row_text(1) == LEVEL_TITLE)
 
 
 @serial
