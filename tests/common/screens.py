@@ -116,7 +116,8 @@ class Flows:
              "is_difficulty_menu", "wait_welcome", "to_main_menu", "main_menu_key", "open_level_menu",
              "open_options_menu", "options_entry", "more_answer", "create_parameter_file", "break_at_level_prompt",
              "pwad_prompt_and_confirmation", "page_through_listing", "wait_past_first_second",
-             "key_in_first_second", "refuse_level_entries", "write_nomonsters_file")
+             "key_in_first_second", "refuse_level_entries", "write_nomonsters_file",
+             "empty_create_name_report")
 
     def functions(self):
         """The flows as plain functions by name, for a harness to offer its tests."""
@@ -225,6 +226,18 @@ class Flows:
         check_rows(screen, r[0], ["The file params.txt had been created with these parameters:",
                                   "-warp  -devparm -nomonsters", "", PRESS_A_KEY])
         check_attr(screen, range(1, 26), 14, 4, what="confirmation")
+        return screen
+
+    def empty_create_name_report(self, s):
+        """An empty name at the create prompt: the failure report on row 23
+        with the exit prompt two rows below, in the menu's colours. Returns that screen."""
+        self.to_main_menu(s)
+        self.open_options_menu(s)
+        self.create_parameter_file(s, "")
+        screen, row = wait_report(s, "Bad file name or number")
+        check(row == 23, "the report on row 23", screen)
+        check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
+        check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
         return screen
 
     def create_parameter_file(self, s, name):

@@ -1,14 +1,14 @@
 """Parameter files written from the options menu, byte for byte: a new
 file, a second line, the end-of-file mark rule, the 8.3 name; and the
 failure report for an empty name."""
-from harness import check, check_attr, check_rows
-from screens import (HIT_ANY_KEY, PRESS_A_KEY, closing_rows, create_parameter_file, end_exit_prompt, main_menu_key,
-                     open_options_menu, to_main_menu, wait_report, write_nomonsters_file)
+from harness import check
+from screens import (HIT_ANY_KEY, PRESS_A_KEY, closing_rows, create_parameter_file, empty_create_name_report,
+                     end_exit_prompt, main_menu_key, to_main_menu, write_nomonsters_file)
 
 
 def test_create_parameter_file(ctx):
     s = ctx.session().start()
-    screen = write_nomonsters_file(s)
+    write_nomonsters_file(s)
     check(s.user_files() == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % s.user_files())
     content = s.file_bytes("PARAMS.TXT")
     check(content == b"-devparm -nomonsters\r\n", "file content %r" % content)
@@ -57,13 +57,7 @@ def test_end_of_file_mark(ctx):
 
 def test_empty_create_name_fails(ctx):
     s = ctx.session().start()
-    to_main_menu(s)
-    open_options_menu(s)
-    create_parameter_file(s, "")
-    screen, row = wait_report(s, "Bad file name or number")
-    check(row == 23, "the report on row 23", screen)
-    check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
-    check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
+    screen = empty_create_name_report(s)
     check(s.user_files() == [], "no file written: %s" % s.user_files())
     final = end_exit_prompt(s, screen)
     h = final.find(HIT_ANY_KEY)

@@ -2,16 +2,16 @@
 and the failure report for a name that cannot be a file."""
 import os
 
-from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, PRESS_A_KEY, check, check_attr, check_rows, closing_rows,
-                     create_parameter_file, launched_with, main_menu_key, more_answer, open_options_menu, options_entry,
-                     to_main_menu, wait_report, write_nomonsters_file)
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, PRESS_A_KEY, check, closing_rows, create_parameter_file,
+                     empty_create_name_report, launched_with, main_menu_key, more_answer, open_options_menu,
+                     options_entry, to_main_menu, write_nomonsters_file)
 
 LOAD_PROMPT = ["Please enter the filename of the alternate parameter file you wish", "to load...."]
 
 
 def test_create_parameter_file(ctx):
     s = ctx.session().start()
-    screen = write_nomonsters_file(s)
+    write_nomonsters_file(s)
     check(sorted(os.listdir(ctx.tmp)) == ["PARAMS.TXT"], "the file is named PARAMS.TXT: %s" % os.listdir(ctx.tmp))
     with open(os.path.join(ctx.tmp, "PARAMS.TXT"), "rb") as f:
         content = f.read()
@@ -44,13 +44,7 @@ def test_load_parameter_file_launches(ctx):
 
 def test_empty_create_name_fails(ctx):
     s = ctx.session().start(shell_after=True)
-    to_main_menu(s)
-    open_options_menu(s)
-    create_parameter_file(s, "")
-    screen, row = wait_report(s, "Bad file name or number")
-    check(row == 23, "the report on row 23", screen)
-    check_rows(screen, 22, ["", screen.row_text(23), "", HIT_ANY_KEY])
-    check_attr(screen, [23, 25], 14, 4, what="the report keeps the screen's colours")
+    screen = empty_create_name_report(s)
     check(os.listdir(ctx.tmp) == [], "no file written: %s" % os.listdir(ctx.tmp))
     s.hold_unchanged(screen, 0.5, "the exit prompt waits for a key")
     s.keys("x")
