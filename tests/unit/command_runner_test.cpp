@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/posix/command_runner_posix.h"
+#include "platform/posix/command_screen.h"
 
 namespace {
 

@@ -1,0 +1,183 @@
+// Starting the interpreter on a pseudo-terminal in a session of its own,
+// with the exec's errors carried back over a pipe, and reaping it.
+#include "platform/posix/child_process.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+Launch::Launch(const Text& interpreter, const Text& tail) {
+    arguments_.push_back(stringOf(interpreter));
+    const std::string tailBytes = stringOf(tail);
+    if (tailBytes.rfind("/C ", 0) == 0) {
+        arguments_.push_back("/C");
+        arguments_.push_back(tailBytes.substr(3));
+    } else if (!tailBytes.empty()) {
+        arguments_.push_back(tailBytes);
+    }
+    // Our environment, except what describes the user's terminal: the
+    // command's terminal is the emulator, of a fixed size.
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0 ||
+            entry.rfind("LINES=", 0) == 0)
+            continue;
+        environment_.push_back(entry);
+    }
+    environment_.push_back("TERM=xterm");
+    argv_ = pointersTo(arguments_);
+    envp_ = pointersTo(environment_);
+}
+
+std::vector<char*> Launch::pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void writeSome(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+namespace {
+
+CommandStart startFailure(int error) {
+    return error == ENOMEM || error == EAGAIN ? CommandStart::outOfMemory
+                                              : CommandStart::cannotStart;
+}
+
+[[noreturn]] void reportStartError(int errorFd, int error) {
+    while (write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+// Signals we ignore or block must not stay so in the command.
+void resetSignals() {
+    struct sigaction standard{};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Nothing of ours stays open in the command, our terminal least of all.
+void closeAllBut(int keep) {
+    if (keep > 3) close_range(3, static_cast<unsigned>(keep - 1), 0);
+    if (close_range(static_cast<unsigned>(keep + 1), ~0U, 0) == 0) return;
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (int fd = keep + 1; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd) close(fd);
+}
+
+// The child's side of the fork: a new session with the pseudo-terminal as
+// its controlling terminal and standard files, then the interpreter.
+[[noreturn]] void becomeInterpreter(int slave, int errorFd, Launch& launch) {
+    resetSignals();
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) reportStartError(errorFd, errno);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (dup2(slave, fd) < 0) reportStartError(errorFd, errno);
+    }
+    closeAllBut(errorFd);
+    execve(launch.argv()[0], launch.argv(), launch.envp());
+    reportStartError(errorFd, errno);
+}
+
+} // namespace
+
+Child::~Child() {
+    reap();
+    closeFd(pidFd_);
+    closeFd(master_);
+    closeFd(slave_);
+}
+
+CommandStart Child::openTerminal() {
+    winsize size{Screen::rows, Screen::columns, 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return startFailure(errno);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Keys are shown only when the command shows them, as on the PC:
+    // keys typed ahead must not appear on the screen before it reads them.
+    termios modes{};
+    if (tcgetattr(slave_, &modes) == 0) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
+    return CommandStart::started;
+}
+
+CommandStart Child::start(Launch& launch) {
+    int pipeFds[2] = {-1, -1};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return startFailure(errno);
+    int errorFd = pipeFds[1];
+    if (errorFd < 3) { // it must survive the standard files being replaced
+        errorFd = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 3);
+        closeFd(pipeFds[1]);
+    }
+    pid_ = errorFd < 0 ? -1 : fork();
+    const int forkError = errno;
+    if (pid_ == 0) becomeInterpreter(slave_, errorFd, launch);
+    closeFd(errorFd);
+    const int error = pid_ < 0 ? forkError : awaitExec(pipeFds[0]);
+    closeFd(pipeFds[0]);
+    if (error != 0) return startFailure(error);
+    pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    return CommandStart::started;
+}
+
+// The pipe closes without a word when the exec succeeded; otherwise it
+// carries the exec's errno, and the child is gone.
+int Child::awaitExec(int errorFd) {
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(errorFd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    if (got == sizeof error) {
+        reap();
+        return error;
+    }
+    return 0;
+}
+
+bool Child::endedNow() {
+    if (pid_ < 0) return true;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno == ECHILD)) pid_ = -1;
+    return pid_ < 0;
+}
+
+// The exit status means nothing to us: a command that failed or was killed
+// has simply returned.
+void Child::reap() {
+    if (pid_ < 0) return;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}

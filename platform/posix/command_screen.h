@@ -1,0 +1,89 @@
+// The cells the command draws on its pseudo-terminal, kept as PC
+// characters and colours while libvterm reads its output.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "console/services.h"
+
+struct VTerm;
+struct VTermState;
+
+// The screen as the command sees it. libvterm's terminal state reads the
+// command's bytes (escape sequences, cursor, pen, modes, scroll regions)
+// and tells us each glyph, erase and scroll; the cells themselves are ours,
+// kept already as PC characters and colours. A command floods the screen
+// with text and scrolls far more often than anything is drawn, so a glyph
+// costs one cell write, a scroll moves rows by reference, and a frame
+// copies only the rows changed since the one before. The result is what
+// libvterm's own screen layer would hold, which the tests check.
+class CommandScreen {
+public:
+    CommandScreen(Display& display, uint8_t startAttribute);
+    ~CommandScreen();
+    CommandScreen(const CommandScreen&) = delete;
+    CommandScreen& operator=(const CommandScreen&) = delete;
+
+    bool ready() const { return vt_ != nullptr; }
+    // The command finds the screen and the cursor as we left them, and
+    // draws in the colours the screen is printing in.
+    void load(const Screen& screen, Position cursor);
+    // Where the terminal's answers to the command's questions go.
+    void replyTo(int fd) { replyFd_ = fd; }
+    void feed(const char* bytes, size_t count);
+    // Something to show since the last copy: cells, the cursor, its shape.
+    bool changed() const { return dirtyRows_ != 0 || cursorChanged_; }
+    void copyInto(Screen& screen);
+    Position cursor() const;
+    CursorShape cursorShape() const {
+        return cursorVisible_ ? CursorShape::underline : CursorShape::hidden;
+    }
+
+private:
+    friend struct CommandScreenEvents; // libvterm's callbacks
+
+    // A cell as libvterm's screen keeps the parts we show: the character
+    // already in code page 437, both colours as PC colours (bold already
+    // in the foreground), and the flags the attribute is made with last.
+    struct alignas(4) PenCell {
+        uint8_t character = ' ';
+        uint8_t foreground = 7;
+        uint8_t background = 0;
+        uint8_t flags = 0;
+    };
+    static constexpr uint8_t reverseFlag = 1;
+    static constexpr uint8_t blinkFlag = 2;
+    static constexpr uint8_t protectedFlag = 4;
+
+    PenCell& at(int row, int column) { return cells_[rowSlot_[row]][column]; }
+    void markRows(int startRow, int endRow);
+    void updatePen();
+    void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective);
+    void scrollRows(int startRow, int endRow, int downward);
+    void moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns);
+    uint8_t attributeOf(const PenCell& cell) const;
+
+    Display& display_;
+    VTerm* vt_ = nullptr;
+    VTermState* state_ = nullptr;
+    uint8_t startAttribute_ = 0x07;
+    int replyFd_ = -1;
+
+    // The pen as libvterm sets it, and the cells it writes and erases with.
+    uint8_t penForeground_ = 7;
+    uint8_t penBackground_ = 0;
+    bool penBold_ = false;
+    bool penReverse_ = false;
+    bool penBlink_ = false;
+    PenCell glyphPen_{};
+    PenCell protectedPen_{};
+
+    // Row r of the screen is cells_[rowSlot_[r]]: a scroll of whole rows
+    // only turns these numbers round.
+    PenCell cells_[Screen::rows][Screen::columns]{};
+    uint8_t rowSlot_[Screen::rows]{};
+    uint32_t dirtyRows_ = 0; // bit r: row r changed since the last copy
+    bool cursorChanged_ = false;
+    bool cursorVisible_ = true;
+    bool screenReversed_ = false;
+};
