@@ -66,19 +66,29 @@ bool PosixTerminal::takeOver() {
     if (!terminal_signals::install(handover)) return false;
     enterRawMode();
     taken_ = true;
-    probeKeyReporting();
+    askKeyReporting();
     return true;
 }
 
 // Keys typed before the start stay in the input: they are typed ahead.
 void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
 
+// The question goes out before the first frame and its answer is awaited
+// only when it is needed, so the first screen does not wait for the
+// terminal's round trip.
+void PosixTerminal::askKeyReporting() {
+    writeAll(key_reporting::query);
+    probeDeadline_ms_ = monotonicMs() + probeTimeout_ms;
+    probePending_ = true;
+}
+
 // Waits briefly for the terminal's answers; whatever else comes meanwhile
 // is typed keys, and goes to the decoder, which passes over the answers.
-void PosixTerminal::probeKeyReporting() {
-    writeAll(key_reporting::query);
+void PosixTerminal::awaitKeyReportingAnswer() {
+    if (!probePending_) return;
+    probePending_ = false;
     std::vector<uint8_t> received;
-    const int64_t deadline_ms = monotonicMs() + probeTimeout_ms;
+    const int64_t deadline_ms = probeDeadline_ms_;
     key_reporting::Answer answer{};
     while (!answer.complete) {
         const int64_t left_ms = deadline_ms - monotonicMs();
@@ -88,6 +98,7 @@ void PosixTerminal::probeKeyReporting() {
         const ssize_t n = read(fd_, chunk, sizeof chunk);
         if (n <= 0) break;
         received.insert(received.end(), chunk, chunk + n);
+        lastByte_ms_ = monotonicMs(); // keys may have come with the answer
         answer = key_reporting::readAnswer(received.data(), received.size());
     }
     unread_.insert(unread_.end(), received.begin(), received.end());
@@ -102,12 +113,16 @@ void PosixTerminal::setKeyReporting(bool on) {
     terminal_signals::setKeyReporting(on);
 }
 
-void PosixTerminal::suspendKeyReporting() { setKeyReporting(false); }
+void PosixTerminal::suspendKeyReporting() {
+    awaitKeyReportingAnswer();
+    setKeyReporting(false);
+}
 
 void PosixTerminal::resumeKeyReporting() { setKeyReporting(keyReportingAvailable_); }
 
 void PosixTerminal::giveBack(Position cursor) {
     if (!taken_) return;
+    awaitKeyReportingAnswer(); // or the answer would reach the shell
     terminal_signals::disarm();
     setKeyReporting(false);
     const uint8_t row = cursor.row < 1 ? 1 : cursor.row > Screen::rows ? Screen::rows : cursor.row;
@@ -145,6 +160,7 @@ void PosixTerminal::redrawAfterWake() {
 }
 
 bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
+    awaitKeyReportingAnswer();
     const int64_t start_ms = monotonicMs();
     for (;;) {
         if (decoder_.next(event)) return true;
@@ -211,6 +227,7 @@ bool PosixTerminal::feedDecoder() {
 }
 
 void PosixTerminal::discardTyped() {
+    awaitKeyReportingAnswer(); // the answer is not typed keys
     tcflush(fd_, TCIFLUSH);
     unread_.clear();
     decoder_ = KeyDecoder{};

@@ -65,7 +65,8 @@ public:
 
 private:
     void enterRawMode();
-    void probeKeyReporting();
+    void askKeyReporting();
+    void awaitKeyReportingAnswer();
     void setKeyReporting(bool on);
     bool waitForInput(int32_t timeout_ms);
     bool readInput();
@@ -90,6 +91,8 @@ private:
     // keys, so a long paste goes to it a little at a time.
     std::deque<uint8_t> unread_;
     int64_t lastByte_ms_ = 0;
+    bool probePending_ = false;
+    int64_t probeDeadline_ms_ = 0;
     bool keyReportingAvailable_ = false;
     bool keyReportingOn_ = false;
 };
