@@ -60,6 +60,23 @@ DosRegisters service(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, FileSta
 
 uint16_t handleOf(FileHandle handle) { return static_cast<uint16_t>(handle); }
 
+// Reads (3Fh) or writes (40h) count bytes at the buffer's offset, in as
+// many calls as DOS needs; done stops short only at the end of the file
+// or of the disk.
+FileStatus transfer(uint16_t function, FileHandle handle, uint16_t buffer, uint16_t count,
+                    uint16_t& done) {
+    done = 0;
+    while (done < count) {
+        FileStatus status = FileStatus::ok;
+        const DosRegisters moved = service(function, handleOf(handle), static_cast<uint16_t>(count - done),
+                                           static_cast<uint16_t>(buffer + done), status);
+        if (status != FileStatus::ok) return status;
+        if (moved.ax == 0) break;
+        done = static_cast<uint16_t>(done + moved.ax);
+    }
+    return FileStatus::ok;
+}
+
 // The name DOS is given: the drive unless it is the current one (not
 // every DOS finds a device such as NUL behind a drive), "\" from the root,
 // "..\" for each level up, then the components.
@@ -198,30 +215,12 @@ FileStatus DosFileSystem::seek(FileHandle handle, uint32_t position) {
 }
 
 FileStatus DosFileSystem::read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) {
-    got = 0;
-    while (got < count) {
-        FileStatus status = FileStatus::ok;
-        const DosRegisters done = service(0x3F00, handleOf(handle), static_cast<uint16_t>(count - got),
-                                          dos::offsetOf(into + got), status);
-        if (status != FileStatus::ok) return status;
-        if (done.ax == 0) break;
-        got = static_cast<uint16_t>(got + done.ax);
-    }
-    return FileStatus::ok;
+    return transfer(0x3F00, handle, dos::offsetOf(into), count, got);
 }
 
 // DOS writes fewer bytes than asked only when the disk is full.
 FileStatus DosFileSystem::write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) {
-    written = 0;
-    while (written < count) {
-        FileStatus status = FileStatus::ok;
-        const DosRegisters done = service(0x4000, handleOf(handle), static_cast<uint16_t>(count - written),
-                                          dos::offsetOf(bytes + written), status);
-        if (status != FileStatus::ok) return status;
-        if (done.ax == 0) break;
-        written = static_cast<uint16_t>(written + done.ax);
-    }
-    return FileStatus::ok;
+    return transfer(0x4000, handle, dos::offsetOf(bytes), count, written);
 }
 
 // A write of no bytes makes the position the file's end.
