@@ -120,6 +120,18 @@ DosRegisters pathService(uint16_t ax, uint16_t cx, const DosPath& path, FileStat
 
 uint8_t driveNumber(uint8_t drive) { return static_cast<uint8_t>(drive - 'A' + 1); }
 
+// The drive's current directory (INT 21h 47h), without its drive and
+// leading "\".
+FileStatus currentDirectoryOf(uint8_t drive, char (&directory)[64]) {
+    DosRegisters registers;
+    registers.ax = 0x4700;
+    registers.dx = driveNumber(drive);
+    registers.si = dos::offsetOf(directory);
+    FileStatus status = FileStatus::ok;
+    service(registers, status);
+    return status;
+}
+
 } // namespace
 
 uint8_t DosFileSystem::currentDrive() const {
@@ -130,25 +142,14 @@ uint8_t DosFileSystem::currentDrive() const {
 // answers for any drive without touching its disk.
 bool DosFileSystem::driveExists(uint8_t drive) const {
     char directory[64] = {};
-    DosRegisters registers;
-    registers.ax = 0x4700;
-    registers.dx = driveNumber(drive);
-    registers.si = dos::offsetOf(directory);
-    FileStatus status = FileStatus::ok;
-    service(registers, status);
-    return status != FileStatus::noSuchDrive;
+    return currentDirectoryOf(drive, directory) != FileStatus::noSuchDrive;
 }
 
 // DOS gives the current directory without its drive and leading "\",
 // e.g. "GAMES\DOOM": one level for each component.
 uint16_t DosFileSystem::currentDirectoryDepth(uint8_t drive) const {
     char directory[64] = {};
-    DosRegisters registers;
-    registers.ax = 0x4700;
-    registers.dx = driveNumber(drive);
-    registers.si = dos::offsetOf(directory);
-    FileStatus status = FileStatus::ok;
-    service(registers, status);
+    const FileStatus status = currentDirectoryOf(drive, directory);
     if (status != FileStatus::ok || directory[0] == '\0') return 0;
     uint16_t depth = 1;
     for (uint16_t i = 0; i < sizeof directory && directory[i] != '\0'; ++i) {
