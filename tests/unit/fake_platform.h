@@ -171,6 +171,17 @@ public:
     Position restoredAt{};
 };
 
+// A failure raised where no console answers it (a bare text, a file
+// service): thrown through the core so that the test can catch it.
+struct Raised {
+    Failure failure;
+};
+
+class ThrowingHandler final : public FailureHandler {
+public:
+    [[noreturn]] void fail(Failure failure, FailureSite) override { throw Raised{failure}; }
+};
+
 // A console on fakes, installed as the failure handler for the test.
 class ConsoleTest : public ::testing::Test {
 protected:

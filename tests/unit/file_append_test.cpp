@@ -9,15 +9,6 @@ namespace {
 
 using Op = FakeFileSystem::Op;
 
-struct Raised {
-    Failure failure;
-};
-
-class ThrowingHandler final : public FailureHandler {
-public:
-    [[noreturn]] void fail(Failure failure, FailureSite) override { throw Raised{failure}; }
-};
-
 class AppendLine : public ConsoleTest {
 protected:
     AppendLine() {

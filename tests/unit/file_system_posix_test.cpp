@@ -18,15 +18,6 @@
 
 namespace {
 
-struct Raised {
-    Failure failure;
-};
-
-class ThrowingHandler final : public FailureHandler {
-public:
-    [[noreturn]] void fail(Failure failure, FailureSite) override { throw Raised{failure}; }
-};
-
 int openDescriptors() {
     int count = 0;
     DIR* listing = ::opendir("/proc/self/fd");

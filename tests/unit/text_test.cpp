@@ -8,15 +8,6 @@
 
 namespace {
 
-struct Raised {
-    Failure failure;
-};
-
-class ThrowingHandler final : public FailureHandler {
-public:
-    [[noreturn]] void fail(Failure failure, FailureSite) override { throw Raised{failure}; }
-};
-
 class TextTest : public ::testing::Test {
 protected:
     TextTest() { installFailureHandler(&handler); }
