@@ -4,10 +4,10 @@
 // restoreConsole, signals through their handlers.
 #include "console/console.h"
 #include "launcher/program_flow.h"
-#include "platform/posix/command_runner_posix.h"
-#include "platform/posix/file_system_posix.h"
-#include "platform/posix/system_posix.h"
-#include "platform/posix/terminal_posix.h"
+#include "platform/posix/command/command_runner_posix.h"
+#include "platform/posix/files/file_system_posix.h"
+#include "platform/posix/system/system_posix.h"
+#include "platform/posix/terminal/terminal_posix.h"
 
 namespace {
 

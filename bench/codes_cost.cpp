@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "platform/posix/terminal_codes.h"
+#include "platform/posix/terminal/terminal_codes_posix.h"
 
 namespace {
 

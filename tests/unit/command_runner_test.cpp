@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/command_runner_posix.h"
-#include "platform/posix/command_screen.h"
+#include "platform/posix/command/command_runner_posix.h"
+#include "platform/posix/command/command_screen_posix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // appendLine on the real host file system, in a directory of its own that
 // the test makes the working directory for its run.
-#include "platform/posix/file_system_posix.h"
+#include "platform/posix/files/file_system_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/posix/key_reporting_probe.h"
-#include "platform/posix/system_posix.h"
+#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/system/system_posix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/posix/terminal_posix.h"
+#include "platform/posix/terminal/terminal_posix.h"
 
 namespace {
 

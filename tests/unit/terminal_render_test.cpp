@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "platform/posix/cp437.h"
-#include "platform/posix/frame_builder.h"
-#include "platform/posix/terminal_codes.h"
-#include "platform/posix/terminfo.h"
+#include "platform/common/cp437.h"
+#include "platform/posix/terminal/frame_builder.h"
+#include "platform/posix/terminal/terminal_codes_posix.h"
+#include "platform/posix/terminal/terminfo_posix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The thread that reads the command's terminal, and the pieces it hands
 // over to the session in turn.
-#include "platform/posix/output_reader.h"
+#include "platform/posix/command/output_reader_posix.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/posix/child_process.h"
+#include "platform/posix/command/child_process_posix.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Escape sequences from terminfo, with xterm's as the fallback for every
 // capability an entry lacks that drawing cannot do without.
-#include "platform/posix/terminal_codes.h"
+#include "platform/posix/terminal/terminal_codes_posix.h"
 
 #include <sys/ioctl.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/cp437.h"
-#include "platform/posix/terminfo.h"
+#include "platform/common/cp437.h"
+#include "platform/posix/terminal/terminfo_posix.h"
 
 namespace {
 

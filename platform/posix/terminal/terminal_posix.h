@@ -20,9 +20,9 @@
 
 #include "console/screen.h"
 #include "console/services.h"
-#include "platform/posix/frame_builder.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminal_codes.h"
+#include "platform/posix/terminal/frame_builder.h"
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/terminal_codes_posix.h"
 
 enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall };
 

@@ -1,4 +1,4 @@
-#include "platform/posix/system_posix.h"
+#include "platform/posix/system/system_posix.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/posix/terminal_posix.h"
+#include "platform/posix/terminal/terminal_posix.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "console/screen.h"
 #include "console/services.h"
-#include "platform/posix/terminal_codes.h"
+#include "platform/posix/terminal/terminal_codes_posix.h"
 
 class FrameBuilder {
 public:

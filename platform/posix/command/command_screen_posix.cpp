@@ -1,6 +1,6 @@
 // The command screen: libvterm's state callbacks write PC characters in
 // PC colours straight into our cells, as its screen layer would its own.
-#include "platform/posix/command_screen.h"
+#include "platform/posix/command/command_screen_posix.h"
 
 #include <vterm.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/child_process.h"
-#include "platform/posix/cp437.h"
+#include "platform/posix/command/child_process_posix.h"
+#include "platform/common/cp437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The command interpreter on a pseudo-terminal: the runner that starts it
 // with its screen and its output reader, and the loop that carries keys to
 // it and frames to the display until it ends.
-#include "platform/posix/command_runner_posix.h"
+#include "platform/posix/command/command_runner_posix.h"
 
 #include <poll.h>
 #include <time.h>
@@ -11,10 +11,10 @@
 #include <climits>
 #include <string>
 
-#include "platform/posix/child_process.h"
-#include "platform/posix/command_screen.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/output_reader.h"
+#include "platform/posix/command/child_process_posix.h"
+#include "platform/posix/command/command_screen_posix.h"
+#include "platform/common/cp437.h"
+#include "platform/posix/command/output_reader_posix.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The code page 437 table shared by the keyboard decoder and the screen.
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 
 const uint16_t cp437ToUnicode[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0

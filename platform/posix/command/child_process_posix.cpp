@@ -1,6 +1,6 @@
 // Starting the interpreter on a pseudo-terminal in a session of its own,
 // with the exec's errors carried back over a pipe, and reaping it.
-#include "platform/posix/child_process.h"
+#include "platform/posix/command/child_process_posix.h"
 
 #include <fcntl.h>
 #include <pty.h>

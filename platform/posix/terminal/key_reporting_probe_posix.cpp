@@ -1,4 +1,4 @@
-#include "platform/posix/key_reporting_probe.h"
+#include "platform/posix/terminal/key_reporting_probe_posix.h"
 
 namespace key_reporting {
 

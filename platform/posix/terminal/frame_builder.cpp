@@ -1,4 +1,4 @@
-#include "platform/posix/frame_builder.h"
+#include "platform/posix/terminal/frame_builder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_signals.h"
+#include "platform/posix/terminal/terminal_signals_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>

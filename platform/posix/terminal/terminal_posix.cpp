@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_posix.h"
+#include "platform/posix/terminal/terminal_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix/key_reporting_probe.h"
-#include "platform/posix/terminal_signals.h"
+#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/terminal_signals_posix.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Terminal key decoding: plain bytes, UTF-8, Esc-prefixed Alt keys, the
 // CSI and SS3 sequences of xterm, rxvt and the Linux console, kitty's
 // CSI u keys and bracketed paste, all mapped to PC keyboard events.
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal/key_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace {
 

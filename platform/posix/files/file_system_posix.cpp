@@ -1,4 +1,4 @@
-#include "platform/posix/file_system_posix.h"
+#include "platform/posix/files/file_system_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace {
 
