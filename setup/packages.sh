@@ -19,6 +19,10 @@ else
     exit 1
 fi
 echo "Installing:$missing"
-$run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# Another install running at the same time holds dpkg's lock: wait for it
+# rather than fail.
+wait_lock="-o DPkg::Lock::Timeout=600"
+# shellcheck disable=SC2086 # the option is split on purpose
+$run env DEBIAN_FRONTEND=noninteractive apt-get $wait_lock update -qq
 # shellcheck disable=SC2086 # the list is split on purpose
-$run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+$run env DEBIAN_FRONTEND=noninteractive apt-get $wait_lock install -y -qq --no-install-recommends $missing
