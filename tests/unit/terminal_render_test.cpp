@@ -266,6 +266,35 @@ TEST(TerminfoCodes, BrightForegroundsByColourCountOfTheEntry) {
     }
 }
 
+// A key typed at a line: the character, and the cursor hidden around it
+// and shown again, its shape and blink left as the first frame set them.
+// Where the cursor is hidden by other means than DEC's visibility mode
+// (the Linux console), showing it needs the full code.
+TEST(TerminfoCodes, AKeysUpdateSendsOnlyTheCharacterAndTheCursorBack) {
+    struct Entry {
+        const char* type;
+        const char* update;
+    };
+    for (const Entry entry : {Entry{"xterm-256color", "\x1b[?25lx\x1b[?25h"},
+                              Entry{"linux", "\x1b[?25l\x1b[?1cx\x1b[?25h\x1b[?0c"}}) {
+        const TerminalCodes codes = terminalCodes(entry.type, -1);
+        FrameBuilder builder{codes};
+        Screen screen;
+        Emulator terminal;
+        for (uint8_t column = 1; column <= 4; ++column) screen.cellAt(3, column) = Cell{'a', 0x07};
+        std::string out;
+        builder.build(screen, CursorView{CursorShape::underline, Position{3, 5}}, out);
+        terminal.play(out);
+        screen.cellAt(3, 5) = Cell{'x', 0x07};
+        builder.build(screen, CursorView{CursorShape::underline, Position{3, 6}}, out);
+        terminal.play(out);
+        EXPECT_EQ(out, entry.update) << entry.type;
+        EXPECT_EQ(terminal.glyph(3, 5), uint32_t{'x'}) << entry.type;
+        EXPECT_EQ(terminal.cursor().col, 5) << entry.type;
+        EXPECT_TRUE(terminal.cursorVisible) << entry.type;
+    }
+}
+
 // ------------------------------------------------ every cell, every way
 
 // How a grid cell should look on the terminal under the codes.

@@ -106,6 +106,7 @@ private:
     void placeCursor(CursorView cursor);
 
     void hideCursor();
+    void showCursor();
     void setAttribute(uint8_t attribute);
     void moveTo(int row, int column);
     bool relativeMove(int row, int column, std::string& move) const;
@@ -423,16 +424,25 @@ void FrameBuilder::Painter::placeCursor(CursorView cursor) {
     }
     const Position target = clamped(cursor.position);
     moveTo(target.row, target.column);
-    if (!state.cursorVisible) {
-        out += codes_.showCursor;
-        state.cursorVisible = true;
-        state.shapeKnown = false; // showing it may set the terminal's own blink and shape again
-    }
+    if (!state.cursorVisible) showCursor();
     if (!state.shapeKnown || state.shape != cursor.shape) {
         out += cursor.shape == CursorShape::underline ? codes_.underlineShape : codes_.halfShape;
         state.shape = cursor.shape;
         state.shapeKnown = true;
     }
+}
+
+// Once the shape is set, the cursor comes back as it was where the
+// terminal can show it without more; the full code may set the terminal's
+// own blink and shape again.
+void FrameBuilder::Painter::showCursor() {
+    state.cursorVisible = true;
+    if (state.shapeKnown && !codes_.revealCursor.empty()) {
+        out += codes_.revealCursor;
+        return;
+    }
+    out += codes_.showCursor;
+    state.shapeKnown = false;
 }
 
 // A visible cursor would be seen jumping over the screen while it is drawn.

@@ -82,6 +82,17 @@ void fillGlyphs(TerminalCodes& codes) {
 
 std::string xtermShape(int number) { return std::string(esc) + "[" + std::to_string(number) + " q"; }
 
+// Where the cursor is hidden by DEC's visibility mode alone, setting the
+// mode again shows it and touches nothing else; a terminal's cnorm often
+// does more (xterm's stops the blinking, the Linux console's resets the
+// size), and a cursor hidden by other means needs all of it.
+std::string revealOf(const std::string& hide, const std::string& show) {
+    const std::string hideMode = std::string(esc) + "[?25l";
+    const std::string showMode = std::string(esc) + "[?25h";
+    if (hide != hideMode || show.find(showMode) == std::string::npos) return {};
+    return showMode;
+}
+
 // One SGR sequence: reset, bright foregrounds as 90..97, blink as 5.
 std::string xtermAttribute(uint8_t attribute) {
     const uint8_t foreground = attribute & 0x0F;
@@ -258,6 +269,7 @@ TerminalCodes xtermCodes() {
     fillGlyphs(codes);
     codes.hideCursor = std::string(esc) + "[?25l";
     codes.showCursor = std::string(esc) + "[?25h";
+    codes.revealCursor = codes.showCursor;
     codes.underlineShape = xtermShape(underlineShapeNumber);
     codes.halfShape = xtermShape(blockShapeNumber);
     codes.defaultShape = xtermShape(defaultShapeNumber);
@@ -289,6 +301,7 @@ TerminalCodes terminalCodes(const char* terminalType, int fd) {
     codes.plainColors = capabilityOr("sgr0", codes.plainColors);
     codes.hideCursor = capabilityOr("civis", codes.hideCursor);
     codes.showCursor = capabilityOr("cnorm", codes.showCursor);
+    codes.revealCursor = revealOf(codes.hideCursor, codes.showCursor);
     codes.clearAll = capabilityOr("clear", codes.clearAll);
     codes.bell = capabilityOr("bel", codes.bell);
     fillTerminfoMotions(codes);

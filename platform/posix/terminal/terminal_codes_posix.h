@@ -65,6 +65,12 @@ struct TerminalCodes {
     std::string glyph[256];
     std::string hideCursor;
     std::string showCursor;
+    // Shows the cursor again and nothing else, its shape and blink as they
+    // were; empty where only showCursor can bring it back (a terminal that
+    // hides it by other means than DEC's visibility mode). showCursor may
+    // set the terminal's own shape and blink again, which then has to be
+    // put right after it.
+    std::string revealCursor;
     std::string underlineShape;
     std::string halfShape;
     // The terminal's own cursor shape, as the user had it.
