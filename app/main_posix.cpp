@@ -6,6 +6,7 @@
 #include "launcher/program_flow.h"
 #include "platform/posix/command/command_runner_posix.h"
 #include "platform/posix/files/file_system_posix.h"
+#include "platform/posix/system/program_arguments_posix.h"
 #include "platform/posix/system/system_posix.h"
 #include "platform/posix/terminal/terminal_posix.h"
 
@@ -42,7 +43,10 @@ int failedStartup(TerminalOpening opening) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const ArgumentsAnswer arguments = answerArguments(argc, argv);
+    if (!arguments.runLauncher) return arguments.exitCode;
+
     PosixTerminal terminal;
     const TerminalOpening opening = terminal.open();
     if (opening != TerminalOpening::opened) return failedStartup(opening);
