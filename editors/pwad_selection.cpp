@@ -17,7 +17,7 @@ Text askPwadName(Console& console) {
 
 void choosePwad(Console& console, LaunchSettings& settings) {
     const Text name = askPwadName(console);
-    settings.addParameter(joinText(" -FILE ", name, ".WAD"));
+    settings.addPwad(name);
     console.printZoned("Got it. Added ");
     console.printLine(joinText(name, ".WAD."));
     console.printLine("Press a key...");

@@ -13,6 +13,10 @@ public:
 
     void clearSettings();
     void addParameter(const Text& text);
+    // A PWAD name: the first since start-up or the last Clear adds
+    // " -FILE " NAME ".WAD" at the end; later ones join that group, right
+    // after the last name added, since the engines read only one group.
+    void addPwad(const Text& name);
     void useParameterFile(const Text& fileName);
     void setWarpLevel(const Text& level) { warpLevel_ = level; }
     void setQuitChosen() { quitChosen_ = true; }
@@ -24,4 +28,6 @@ private:
     Text params_;
     Text warpLevel_;
     bool quitChosen_ = false;
+    // Where the last PWAD name added ends in params_; 0 while there is none.
+    uint16_t pwadGroupEnd_ = 0;
 };

@@ -82,6 +82,18 @@ PWAD_QUESTION = [
     "Please enter the name of the PWAD (without the .WAD extension)",
     "or /D for a directory search.",
 ]
+# "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; the first PWAD adds
+# " -FILE " + its name + ".WAD" (19 for eight letters), each later one joins
+# that group with " " + its name + ".WAD" (13).
+_SIX_PWADS = ["wad%05d" % n for n in range(1, 7)]           # 23 + 19 + 5 * 13 = 107
+PWADS_FOR_124 = _SIX_PWADS + ["lastpwad1234"]                 # + 17 = 124 characters
+PWADS_FOR_125 = _SIX_PWADS + ["lastpwad12345"]                # + 18 = 125
+
+
+def pwad_group_command(names):
+    return "DOOM2 -devparm -FILE " + " ".join(n.upper() + ".WAD" for n in names) + " -WARP 01"
+
+
 CREATE_PROMPT = ["Please enter the path and filename of the alternate parameter file", "you wish to create..."]
 CLEARED = "Cleared! Press a key..."
 PRESS_A_KEY = "Press a key..."

@@ -4,17 +4,14 @@ run), and Ctrl-C at a line prompt."""
 from harness import check, check_attr, check_rows
 from screens import (HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, add_pwad, break_at_level_prompt, end_exit_prompt,
                      main_menu_key, to_main_menu, wait_report)
+from common.screens import PWADS_FOR_124, PWADS_FOR_125, pwad_group_command
 
-# "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
-# " -FILE " + its name + ".WAD".
-SIX_OF_SIX = ["wad%03d" % n for n in range(1, 7)]          # 23 + 6 * 17 = 125 characters
-FIVE_OF_SIX_AND_ONE_OF_FIVE = SIX_OF_SIX[:5] + ["wad06"]   # 23 + 5 * 17 + 16 = 124
 
 
 def test_command_line_of_125_characters_is_not_run(ctx):
     s = ctx.session().start(tail=True)
     to_main_menu(s)
-    for name in SIX_OF_SIX:
+    for name in PWADS_FOR_125:
         add_pwad(s, name)
     main_menu_key(s, "1")
     screen, row = wait_report(s, "Illegal function call")
@@ -28,12 +25,11 @@ def test_command_line_of_125_characters_is_not_run(ctx):
 def test_command_line_of_124_characters_is_run(ctx):
     s = ctx.session().start(tail=True)
     to_main_menu(s)
-    for name in FIVE_OF_SIX_AND_ONE_OF_FIVE:
+    for name in PWADS_FOR_124:
         add_pwad(s, name)
     main_menu_key(s, "1")
     final = s.wait_exit(timeout=10)
-    command = ("DOOM2 -devparm" + "".join(" -FILE %s.WAD" % n.upper() for n in FIVE_OF_SIX_AND_ONE_OF_FIVE) +
-               " -WARP 01").encode()
+    command = pwad_group_command(PWADS_FOR_124).encode()
     check(len(command) == 124, "the command line is 124 characters")
     # The length byte 127 and all 127 characters; the PSP has no room left
     # for the carriage return behind them.

@@ -137,7 +137,7 @@ def test_pwad_prompt_and_confirmation(ctx):
 
 
 def test_pwad_names_as_typed(ctx):
-    """Names go in upper-cased and otherwise untouched, one -FILE each."""
+    """Names go in upper-cased and otherwise untouched, all in one -FILE group."""
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
     for name in ("mywad.wad", "my wad", ""):
@@ -149,7 +149,7 @@ def test_pwad_names_as_typed(ctx):
         check(screen.row_text(10) == "Got it. Added" + " " * 15 + shown, "confirmation of %r" % name, screen)
         s.keys("x")
     main_menu_key(s, "1")
-    launched_with(ctx, s, "DOOM2 -devparm -FILE MYWAD.WAD.WAD -FILE MY WAD.WAD -FILE .WAD -WARP 01")
+    launched_with(ctx, s, "DOOM2 -devparm -FILE MYWAD.WAD.WAD MY WAD.WAD .WAD -WARP 01")
 
 
 def test_pwad_directory_listing_pages(ctx):

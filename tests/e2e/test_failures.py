@@ -2,11 +2,8 @@
 cannot be started, a game that is not there, and Ctrl-C at a line prompt."""
 from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, break_at_level_prompt, check,
                      check_attr, check_rows, closing_rows, main_menu_key, to_main_menu, wait_report)
+from common.screens import PWADS_FOR_124, PWADS_FOR_125, pwad_group_command
 
-# "DOOM2 " + "-devparm" + " -WARP 01" is 23 characters; each PWAD adds
-# " -FILE " + its name + ".WAD".
-SIX_OF_SIX = ["wad%03d" % n for n in range(1, 7)]          # 23 + 6 * 17 = 125 characters
-FIVE_OF_SIX_AND_ONE_OF_FIVE = SIX_OF_SIX[:5] + ["wad06"]   # 23 + 5 * 17 + 16 = 124
 
 
 def add_pwads(s, names):
@@ -33,7 +30,7 @@ def expect_failure_at_launch(s, text):
 def test_command_line_of_125_characters_is_not_run(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
-    add_pwads(s, SIX_OF_SIX)
+    add_pwads(s, PWADS_FOR_125)
     main_menu_key(s, "1")
     expect_failure_at_launch(s, "Illegal function call")
     check(ctx.recorded() is None, "nothing was run: %r" % ctx.recorded())
@@ -42,11 +39,10 @@ def test_command_line_of_125_characters_is_not_run(ctx):
 def test_command_line_of_124_characters_is_run(ctx):
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
     to_main_menu(s)
-    add_pwads(s, FIVE_OF_SIX_AND_ONE_OF_FIVE)
+    add_pwads(s, PWADS_FOR_124)
     main_menu_key(s, "1")
     args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
-    expected = "DOOM2 -devparm" + "".join(" -FILE %s.WAD" % n.upper() for n in FIVE_OF_SIX_AND_ONE_OF_FIVE) + \
-        " -WARP 01"
+    expected = pwad_group_command(PWADS_FOR_124)
     check(len(expected) == 124 and args == ["/C", expected], "interpreter arguments %r" % args)
     final = s.wait_exit()
     check(final.exit_status == 0, "exit status %s" % final.exit_status, final)

@@ -158,6 +158,31 @@ TEST_F(ProgramFlow, TooLongCommandLineEndsWithTheFailureReport) {
     EXPECT_EQ(str(settings.warpLevel()), "01");
 }
 
+// "DOOM2 -devparm -FILE " 21, 80 + ".WAD" 84, " " + the second name + ".WAD", " -WARP 01" 9.
+LaunchSettings twoPwads(size_t secondLength) {
+    LaunchSettings settings;
+    settings.addPwad(text(std::string(80, 'A')));
+    settings.addPwad(text(std::string(secondLength, 'B')));
+    return settings;
+}
+
+TEST_F(ProgramFlow, PwadGroupOf124CharactersIsRun) {
+    LaunchSettings settings = twoPwads(5);
+    launchGame(console, settings);
+    ASSERT_EQ(commands.calls.size(), 1u);
+    EXPECT_EQ(commands.calls[0].tail,
+              "/C DOOM2 -devparm -FILE " + std::string(80, 'A') + ".WAD BBBBB.WAD -WARP 01");
+    EXPECT_EQ(commands.calls[0].tail.size(), 3u + 124u);
+}
+
+TEST_F(ProgramFlow, PwadGroupOf125CharactersEndsWithTheFailureReport) {
+    keys.pause(100);
+    keys.type("x");
+    LaunchSettings settings = twoPwads(6);
+    EXPECT_EQ(exitCodeOf([&] { launchGame(console, settings); }), 1);
+    EXPECT_TRUE(commands.calls.empty());
+}
+
 TEST_F(ProgramFlow, LaunchKeepsAChosenLevel) {
     LaunchSettings settings;
     settings.setWarpLevel("15");
