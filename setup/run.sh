@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds Portalix and runs it in the current directory, with a DOOM II
-# engine and the free game data installed, so that "Run" starts a game.
+# Builds Portalix alone (no tests) and runs it in the current directory,
+# with a DOOM II engine and the free game data installed, so that "Run"
+# starts a game. Arguments are passed on to Portalix.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
-"$repo/setup/build.sh"
+"$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev
+(cd "$repo" && cmake --preset run >/dev/null && cmake --build --preset run)
 "$repo/setup/packages.sh" chocolate-doom freedoom
-PATH="$repo/scripts:$PATH" exec "$repo/build/dev/portalix"
+PATH="$repo/scripts:$PATH" exec "$repo/build/run/portalix" "$@"
