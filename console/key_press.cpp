@@ -2,15 +2,17 @@
 #include "console/key_press.h"
 
 bool isAltLetterScan(uint8_t code) {
-    return (code >= 0x10 && code <= 0x19) || (code >= 0x1E && code <= 0x26) ||
-           (code >= 0x2C && code <= 0x32);
+    return (code >= scan::q && code <= scan::p) || (code >= scan::a && code <= scan::l) ||
+           (code >= scan::z && code <= scan::m);
 }
 
 bool isDeliveredExtendedKey(uint8_t scanCode) {
     const uint8_t code = scanCode;
-    if (code == scan::none || code == scan::shiftTab) return true;
+    if (code == scan::none || code == scan::tab) return true; // Ctrl-Break, Shift-Tab
     if (isAltLetterScan(code)) return true;
-    if (code >= scan::f1 && code <= scan::del) return code != 0x4A && code != 0x4C && code != 0x4E;
-    if (code >= scan::shiftF1 && code <= scan::altF12) return code != 0x72; // Ctrl-PrtSc
+    if (code >= scan::f1 && code <= scan::del) {
+        return code != scan::keypadMinus && code != scan::keypad5 && code != scan::keypadPlus;
+    }
+    if (code >= scan::shiftF1 && code <= scan::altF12) return code != scan::ctrlPrintScreen;
     return false;
 }

@@ -2,12 +2,6 @@
 
 namespace {
 
-constexpr uint8_t ctrlC = 3;
-constexpr uint8_t backspaceCode = 8;
-constexpr uint8_t tabCode = 9;
-constexpr uint8_t lineFeed = 10;
-constexpr uint8_t enterCode = 13;
-constexpr uint8_t escCode = 27;
 constexpr uint16_t tabWidth = 8;
 
 bool inRange(uint8_t code, uint8_t low, uint8_t high) { return code >= low && code <= high; }
@@ -22,7 +16,7 @@ bool isBeepKey(uint8_t code) {
     case scan::ctrlHome:
     case scan::ctrlPageUp:
     case scan::ctrlPageDown:
-    case scan::shiftTab: return true;
+    case scan::tab: return true; // Shift-Tab
     default: break;
     }
     return isAltLetterScan(code) || inRange(code, scan::alt1, scan::alt1 + 9) ||
@@ -30,7 +24,7 @@ bool isBeepKey(uint8_t code) {
            inRange(code, scan::shiftF11, scan::altF12);
 }
 
-bool isLineSeparator(uint8_t code) { return code == ' ' || code == tabCode || code == lineFeed; }
+bool isLineSeparator(uint8_t code) { return code == ' ' || code == character::tab || code == character::lineFeed; }
 
 uint16_t skipSeparators(const uint8_t* bytes, uint16_t length, uint16_t from) {
     while (from < length && isLineSeparator(bytes[from])) ++from;
@@ -64,12 +58,12 @@ ConvertedLine convertPlain(const uint8_t* bytes, uint16_t length, uint16_t first
 // or a number. They are ignored without a beep, like a plain function key.
 KeyOutcome LineEditor::handle(KeyPress key) {
     switch (key.charCode) {
-    case 0: return key.scanCode == scan::none ? KeyOutcome::breakLine : handleExtended(key.scanCode);
-    case ctrlC: return KeyOutcome::breakLine;
-    case enterCode: return KeyOutcome::enter;
-    case backspaceCode: return backspace();
-    case tabCode: return typeRepeated(' ', static_cast<uint16_t>(tabWidth - cursor_ % tabWidth));
-    case escCode:
+    case character::none: return key.scanCode == scan::none ? KeyOutcome::breakLine : handleExtended(key.scanCode);
+    case character::ctrlC: return KeyOutcome::breakLine;
+    case character::enter: return KeyOutcome::enter;
+    case character::backspace: return backspace();
+    case character::tab: return typeRepeated(' ', static_cast<uint16_t>(tabWidth - cursor_ % tabWidth));
+    case character::esc:
         length_ = cursor_ = 0;
         mode_ = EditMode::overwrite;
         return KeyOutcome::edited;

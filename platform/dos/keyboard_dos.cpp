@@ -12,7 +12,6 @@ constexpr uint16_t bufferStartAt = 0x80;
 constexpr uint16_t bufferEndAt = 0x82;
 constexpr uint16_t classicBufferStart = 0x1E; // where the first PCs keep it
 constexpr uint16_t classicBufferEnd = 0x3E;
-constexpr uint8_t greyKeyPrefix = 0xE0;
 
 // Read and cleared in one instruction, so a key going down in between is
 // not lost.
@@ -80,7 +79,7 @@ bool DosKeyboard::takeBuffered(KeyPress& key) {
     registers.ax = enhanced_ ? 0x1000 : 0x0000;
     const uint16_t entry = dos::call(dos::keyboardService, registers).ax;
     key = KeyPress{static_cast<uint8_t>(entry & 0xFF), static_cast<uint8_t>(entry >> 8)};
-    if (key.charCode == greyKeyPrefix && key.scanCode != 0) key.charCode = 0;
+    if (key.charCode == character::greyKey && key.scanCode != 0) key.charCode = 0;
     if (key.charCode == 0 && key.scanCode == scan::none) takeFlag(dos_break_pressed);
     return true;
 }

@@ -46,7 +46,7 @@ public:
         script_.push_back(Step{KeyEvent{KeyEvent::Kind::press, KeyPress{charCode, scanCode}}, 0});
     }
     void type(const std::string& keys) {
-        for (unsigned char c : keys) press(c, c == 13 ? 0x1C : 0);
+        for (unsigned char c : keys) press(c, c == character::enter ? scan::enter : scan::none);
     }
     void modifier() { script_.push_back(Step{KeyEvent{KeyEvent::Kind::modifierOnly, {}}, 0}); }
     void pause(int32_t ms) { script_.push_back(Step{{}, ms}); }

@@ -29,7 +29,7 @@ TEST_F(KeyboardTest, KeysWithoutACharacterAreOneCodeZero) {
         {"F1", scan::f1},          {"Up", scan::up},           {"Del", scan::del},
         {"F12", scan::f12},        {"Alt-F12", scan::altF12},  {"Shift-F1", scan::shiftF1},
         {"Alt-Q", 0x10},           {"Alt-M", 0x32},            {"Alt-1", scan::alt1},
-        {"Alt-=", scan::altEquals}, {"Shift-Tab", scan::shiftTab}, {"Ctrl-PgUp", scan::ctrlPageUp},
+        {"Alt-=", scan::altEquals}, {"Shift-Tab", scan::tab}, {"Ctrl-PgUp", scan::ctrlPageUp},
         {"Ctrl-Left", scan::ctrlLeft}, {"Ctrl-Break", scan::none},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST_F(KeyboardTest, KeysThatDeliverNothingAreDropped) {
         uint8_t scanCode;
     };
     const Case cases[] = {
-        {"Alt-Enter", scan::altEnter}, {"Alt-Backspace", scan::altBackspace},
+        {"Alt-Enter", scan::enter}, {"Alt-Backspace", scan::backspace},
         {"Ctrl-Up", scan::ctrlUp},     {"Ctrl-Down", scan::ctrlDown},
         {"Ctrl-Ins", scan::ctrlInsert}, {"Ctrl-Del", scan::ctrlDel},
         {"Alt-[", 0x1A},               {"Alt-;", 0x27},

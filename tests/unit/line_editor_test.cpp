@@ -125,7 +125,7 @@ TEST(LineEditor, KeysReportWhatTheyCameTo) {
         {{0, scan::up}, KeyOutcome::beep},        {{0, scan::down}, KeyOutcome::beep},
         {{0, scan::pageUp}, KeyOutcome::beep},    {{0, scan::pageDown}, KeyOutcome::beep},
         {{0, scan::ctrlHome}, KeyOutcome::beep},  {{0, scan::ctrlPageUp}, KeyOutcome::beep},
-        {{0, scan::ctrlPageDown}, KeyOutcome::beep}, {{0, scan::shiftTab}, KeyOutcome::beep},
+        {{0, scan::ctrlPageDown}, KeyOutcome::beep}, {{0, scan::tab}, KeyOutcome::beep},
         {{0, 0x10}, KeyOutcome::beep},            {{0, 0x32}, KeyOutcome::beep},
         {{0, scan::alt1}, KeyOutcome::beep},      {{0, scan::alt1 + 9}, KeyOutcome::beep},
         {{0, scan::shiftF1}, KeyOutcome::beep},   {{0, scan::ctrlF1 + 5}, KeyOutcome::beep},

@@ -13,48 +13,10 @@
 
 #include "platform/posix/command/child_process_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
-#include "platform/common/cp437.h"
+#include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/output_reader_posix.h"
 
 namespace {
-
-// ------------------------------------------------------------------- keys
-
-// What an xterm sends for the PC keys that have no character.
-const char* extendedKeySequence(uint8_t scanCode) {
-    struct Entry {
-        uint8_t scanCode;
-        const char* sequence;
-    };
-    static constexpr Entry table[] = {
-        {scan::up, "\x1b[A"},        {scan::down, "\x1b[B"},      {scan::right, "\x1b[C"},
-        {scan::left, "\x1b[D"},      {scan::home, "\x1b[H"},      {scan::end, "\x1b[F"},
-        {scan::pageUp, "\x1b[5~"},   {scan::pageDown, "\x1b[6~"}, {scan::insert, "\x1b[2~"},
-        {scan::del, "\x1b[3~"},      {scan::shiftTab, "\x1b[Z"},  {scan::f1, "\x1bOP"},
-        {scan::f1 + 1, "\x1bOQ"},    {scan::f1 + 2, "\x1bOR"},    {scan::f1 + 3, "\x1bOS"},
-        {scan::f1 + 4, "\x1b[15~"},  {scan::f1 + 5, "\x1b[17~"},  {scan::f1 + 6, "\x1b[18~"},
-        {scan::f1 + 7, "\x1b[19~"},  {scan::f1 + 8, "\x1b[20~"},  {scan::f1 + 9, "\x1b[21~"},
-        {scan::f11, "\x1b[23~"},     {scan::f12, "\x1b[24~"},
-    };
-    for (const Entry& entry : table) {
-        if (entry.scanCode == scanCode) return entry.sequence;
-    }
-    return nullptr;
-}
-
-// A key from the keyboard buffer as the bytes a terminal sends for it;
-// keys with no such bytes are left out.
-void appendKeyBytes(std::string& out, KeyPress key) {
-    // The grey keys of the enhanced keyboard carry 0xE0 instead of 0.
-    const char* sequence = extendedKeySequence(key.scanCode);
-    if (key.charCode == 0 || (key.charCode == 0xE0 && key.scanCode != 0 && sequence != nullptr)) {
-        if (sequence != nullptr) out += sequence;
-    } else if (key.charCode == 0x08 && key.scanCode == 0x0E) {
-        out += '\x7f'; // the terminal's erase character
-    } else {
-        appendUtf8(out, key.charCode < 0x80 ? key.charCode : cp437ToUnicode[key.charCode]);
-    }
-}
 
 // Frames are timed to the microsecond: counted in whole milliseconds, a
 // frame interval could end up to a millisecond short.

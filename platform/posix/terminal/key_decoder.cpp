@@ -4,23 +4,14 @@
 #include "platform/posix/terminal/key_decoder.h"
 
 #include "platform/common/cp437.h"
+#include "platform/common/key_sequences.h"
 
 namespace {
 
-constexpr uint8_t escByte = 0x1B;
+constexpr uint8_t escByte = character::esc;
 constexpr uint8_t delByte = 0x7F;
 constexpr uint8_t pasteEndMarker[] = {escByte, '[', '2', '0', '1', '~'};
 constexpr int pasteEndLength = sizeof(pasteEndMarker);
-
-// Scan codes of keys the core drops; they are still reported as what they are.
-constexpr uint8_t escScan = 0x01;
-constexpr uint8_t ctrl2Scan = 0x03;
-constexpr uint8_t backspaceScan = 0x0E;
-constexpr uint8_t tabScan = 0x0F;
-constexpr uint8_t enterScan = 0x1C;
-constexpr uint8_t spaceScan = 0x39;
-constexpr uint8_t ctrlTabScan = 0x94;
-constexpr uint8_t altTabScan = 0xA5;
 
 // The keys of the US layout by their character, unshifted and shifted,
 // each row of consecutive scan codes from its first one.
@@ -30,10 +21,10 @@ struct KeyRow {
     uint8_t firstScan;
 };
 constexpr KeyRow keyRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+    {"1234567890-=", "!@#$%^&*()_+", scan::digit1},
+    {"qwertyuiop[]", "QWERTYUIOP{}", scan::q},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", scan::a},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", scan::backslash},
 };
 
 int indexIn(const char* text, uint8_t c) {
@@ -45,7 +36,7 @@ int indexIn(const char* text, uint8_t c) {
 
 // The scan code of the key that types c, or 0.
 uint8_t keyScan(uint8_t c) {
-    if (c == ' ') return spaceScan;
+    if (c == ' ') return scan::space;
     for (const KeyRow& row : keyRows) {
         int i = indexIn(row.plain, c);
         if (i < 0) i = indexIn(row.shifted, c);
@@ -70,26 +61,28 @@ KeyPress printableKey(uint8_t c) { return KeyPress{c, keyScan(c)}; }
 // A control code 0..31 or 127 as the PC keyboard delivers it.
 KeyPress controlKey(uint8_t code) {
     switch (code) {
-    case 0: return KeyPress{0, ctrl2Scan};
-    case 8: case delByte: return KeyPress{8, backspaceScan};
-    case 9: return KeyPress{9, tabScan};
-    case 10: case 13: return KeyPress{13, enterScan};
-    case escByte: return KeyPress{escByte, escScan};
-    case 28: return KeyPress{28, keyScan('\\')};
-    case 29: return KeyPress{29, keyScan(']')};
-    case 30: return KeyPress{30, keyScan('6')};
-    case 31: return KeyPress{31, keyScan('-')};
+    case character::none: return KeyPress{character::none, scan::digit2};
+    case character::backspace: case delByte: return KeyPress{character::backspace, scan::backspace};
+    case character::tab: return KeyPress{character::tab, scan::tab};
+    case character::lineFeed: case character::enter: return KeyPress{character::enter, scan::enter};
+    case character::esc: return KeyPress{character::esc, scan::esc};
+    case character::ctrlBackslash: return KeyPress{code, keyScan('\\')};
+    case character::ctrlRightBracket: return KeyPress{code, keyScan(']')};
+    case character::ctrlCaret: return KeyPress{code, keyScan('6')};
+    case character::ctrlUnderscore: return KeyPress{code, keyScan('-')};
     default: return KeyPress{code, keyScan(static_cast<uint8_t>('a' + code - 1))};
     }
 }
 
 // Alt with the key that types the printable character c.
 KeyPress altKey(uint8_t c) {
-    if (c == ' ') return KeyPress{' ', spaceScan};
+    if (c == ' ') return KeyPress{' ', scan::space};
     const uint8_t keyCode = keyScan(c);
-    if (keyCode >= 0x02 && keyCode <= 0x0B) return KeyPress{0, static_cast<uint8_t>(scan::alt1 + keyCode - 0x02)};
-    if (keyCode == 0x0C) return KeyPress{0, scan::altMinus};
-    if (keyCode == 0x0D) return KeyPress{0, scan::altEquals};
+    if (keyCode >= scan::digit1 && keyCode < scan::minus) {
+        return KeyPress{0, static_cast<uint8_t>(scan::alt1 + keyCode - scan::digit1)};
+    }
+    if (keyCode == scan::minus) return KeyPress{0, scan::altMinus};
+    if (keyCode == scan::equals) return KeyPress{0, scan::altEquals};
     return KeyPress{0, keyCode};
 }
 
@@ -97,12 +90,12 @@ KeyPress altKey(uint8_t c) {
 int ctrlCode(uint8_t c) {
     if (isLetter(c)) return (c & 0x1F);
     switch (c) {
-    case '2': case '@': return 0;
-    case '[': case '{': return escByte;
-    case '\\': case '|': return 28;
-    case ']': case '}': return 29;
-    case '6': case '^': return 30;
-    case '-': case '_': return 31;
+    case '2': case '@': return character::none;
+    case '[': case '{': return character::esc;
+    case '\\': case '|': return character::ctrlBackslash;
+    case ']': case '}': return character::ctrlRightBracket;
+    case '6': case '^': return character::ctrlCaret;
+    case '-': case '_': return character::ctrlUnderscore;
     default: return -1;
     }
 }
@@ -128,25 +121,29 @@ Mods modsFrom(uint32_t value, uint32_t eventType) {
     return mods;
 }
 
-enum class Nav : uint8_t { up, down, left, right, home, end, pageUp, pageDown, insert, del };
-
+// The cursor and editing keys. Shift with these keys has no code of its own.
 struct NavScans {
     uint8_t plain;
     uint8_t ctrl;
     uint8_t alt;
 };
-// Indexed by Nav. Shift with these keys has no code of its own.
 constexpr NavScans navScans[] = {
-    {scan::up, scan::ctrlUp, 0x98},         {scan::down, scan::ctrlDown, 0xA0},
-    {scan::left, scan::ctrlLeft, 0x9B},     {scan::right, scan::ctrlRight, 0x9D},
-    {scan::home, scan::ctrlHome, 0x97},     {scan::end, scan::ctrlEnd, 0x9F},
-    {scan::pageUp, scan::ctrlPageUp, 0x99}, {scan::pageDown, scan::ctrlPageDown, 0xA1},
-    {scan::insert, scan::ctrlInsert, 0xA2}, {scan::del, scan::ctrlDel, 0xA3},
+    {scan::up, scan::ctrlUp, scan::altUp},         {scan::down, scan::ctrlDown, scan::altDown},
+    {scan::left, scan::ctrlLeft, scan::altLeft},   {scan::right, scan::ctrlRight, scan::altRight},
+    {scan::home, scan::ctrlHome, scan::altHome},   {scan::end, scan::ctrlEnd, scan::altEnd},
+    {scan::pageUp, scan::ctrlPageUp, scan::altPageUp}, {scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
+    {scan::insert, scan::ctrlInsert, scan::altInsert}, {scan::del, scan::ctrlDel, scan::altDel},
 };
 
+const NavScans* navScansOf(uint8_t plainScan) {
+    for (const NavScans& scans : navScans) {
+        if (scans.plain == plainScan) return &scans;
+    }
+    return nullptr;
+}
+
 // The BIOS looks at Alt first, then Ctrl, then Shift.
-KeyPress navKey(Nav nav, const Mods& mods) {
-    const NavScans& scans = navScans[static_cast<int>(nav)];
+KeyPress navKey(const NavScans& scans, const Mods& mods) {
     if (mods.alt) return KeyPress{0, scans.alt};
     return KeyPress{0, mods.ctrl ? scans.ctrl : scans.plain};
 }
@@ -159,6 +156,19 @@ KeyPress functionKey(int index, const Mods& mods) {
     }
     const uint8_t base = mods.alt ? scan::altF1 : mods.ctrl ? scan::ctrlF1 : mods.shift ? scan::shiftF1 : scan::f1;
     return KeyPress{0, static_cast<uint8_t>(base + index)};
+}
+
+// A cursor, editing or function key with the modifiers held: the BIOS
+// looks at Alt first, then Ctrl, then Shift.
+KeyPress withModifiers(uint8_t key, Mods mods) {
+    if (const NavScans* scans = navScansOf(key); scans != nullptr) return navKey(*scans, mods);
+    if (key >= scan::f1 && key < scan::f1 + 10) return functionKey(key - scan::f1, mods);
+    if (key == scan::f11 || key == scan::f12) return functionKey(10 + key - scan::f11, mods);
+    if (key >= scan::shiftF1 && key < scan::shiftF1 + 10) {
+        mods.shift = true;
+        return functionKey(key - scan::shiftF1, mods);
+    }
+    return KeyPress{0, key};
 }
 
 // The parameters of a CSI or SS3 sequence: numbers split by ';', each
@@ -221,26 +231,28 @@ constexpr uint32_t kittyKeypadDelete = 57426;
 
 // The PC scan code of a modifier or lock key that kitty reports.
 uint8_t modifierScan(uint32_t code) {
-    constexpr uint8_t leftSide[] = {0x2A, 0x1D, 0x38, 0x5B, 0x5B, 0x5B};
-    constexpr uint8_t lockKeys[] = {0x3A, 0x46, 0x45};
+    constexpr uint8_t leftSide[] = {scan::leftShift, scan::ctrl, scan::alt,
+                                    scan::leftWindows, scan::leftWindows, scan::leftWindows};
+    constexpr uint8_t lockKeys[] = {scan::capsLock, scan::scrollLock, scan::numLock};
     if (code >= kittyCapsLock && code <= kittyNumLock) return lockKeys[code - kittyCapsLock];
     if (code < kittyLeftShift || code > kittyRightMeta) return 0;
     const uint32_t index = (code - kittyLeftShift) % 6;
-    if (code - kittyLeftShift >= 6 && index == 0) return 0x36; // right Shift
+    if (code - kittyLeftShift >= 6 && index == 0) return scan::rightShift;
     return leftSide[index];
 }
 
 Decoded specialCodePoint(uint32_t code, const Mods& mods) {
     switch (code) {
-    case 13: return press(mods.alt ? KeyPress{0, scan::altEnter} : controlKey(13));
-    case 9:
-        if (mods.shift) return press(KeyPress{0, scan::shiftTab});
-        if (mods.alt || mods.ctrl) return press(KeyPress{0, mods.alt ? altTabScan : ctrlTabScan});
-        return press(controlKey(9));
-    case escByte: return press(KeyPress{mods.alt ? uint8_t{0} : escByte, escScan});
-    case 8: case delByte:
-        if (mods.alt) return press(KeyPress{0, scan::altBackspace});
-        return press(mods.ctrl ? KeyPress{delByte, backspaceScan} : controlKey(8));
+    case character::enter: return press(mods.alt ? KeyPress{0, scan::enter} : controlKey(character::enter));
+    case character::tab:
+        if (mods.shift) return press(KeyPress{0, scan::tab});
+        if (mods.alt || mods.ctrl) return press(KeyPress{0, mods.alt ? scan::altTab : scan::ctrlTab});
+        return press(controlKey(character::tab));
+    case character::esc: return press(KeyPress{mods.alt ? character::none : character::esc, scan::esc});
+    case character::backspace: case delByte:
+        if (mods.alt) return press(KeyPress{0, scan::backspace});
+        if (mods.ctrl) return press(KeyPress{character::ctrlBackspace, scan::backspace});
+        return press(controlKey(character::backspace));
     default: return nothing;
     }
 }
@@ -256,11 +268,11 @@ Decoded asciiCodePoint(uint8_t c, const Mods& mods, uint32_t text) {
 
 Decoded keypadCodePoint(uint32_t code, const Mods& mods) {
     constexpr char keypadChars[] = "0123456789./*-+\r=,";
-    constexpr Nav keypadNav[] = {Nav::left, Nav::right, Nav::up, Nav::down, Nav::pageUp,
-                                 Nav::pageDown, Nav::home, Nav::end, Nav::insert, Nav::del};
-    if (code >= kittyKeypadLeft) return press(navKey(keypadNav[code - kittyKeypadLeft], mods));
+    constexpr uint8_t keypadNav[] = {scan::left, scan::right, scan::up, scan::down, scan::pageUp,
+                                     scan::pageDown, scan::home, scan::end, scan::insert, scan::del};
+    if (code >= kittyKeypadLeft) return press(withModifiers(keypadNav[code - kittyKeypadLeft], mods));
     const auto c = static_cast<uint8_t>(keypadChars[code - kittyKeypad0]);
-    return c == '\r' ? specialCodePoint(13, mods) : asciiCodePoint(c, mods, 0);
+    return c == '\r' ? specialCodePoint(character::enter, mods) : asciiCodePoint(c, mods, 0);
 }
 
 Decoded typedText(uint32_t text) {
@@ -286,34 +298,10 @@ Decoded codePointKey(uint32_t code, const Mods& mods, uint32_t text) {
     return cp437 == 0 ? nothing : press(KeyPress{cp437, 0});
 }
 
-bool letterNav(uint8_t finalByte, Nav& nav) {
-    switch (finalByte) {
-    case 'A': case 'a': nav = Nav::up; return true;
-    case 'B': case 'b': nav = Nav::down; return true;
-    case 'C': case 'c': nav = Nav::right; return true;
-    case 'D': case 'd': nav = Nav::left; return true;
-    case 'H': nav = Nav::home; return true;
-    case 'F': nav = Nav::end; return true;
-    default: return false;
-    }
-}
-
-// The numbered keys of CSI n~: editing keys and function keys; the
-// F13..F20 codes of rxvt and the Linux console are Shift-F3..Shift-F10.
-Decoded numberedKey(uint32_t number, Mods mods) {
-    constexpr Nav editing[] = {Nav::home, Nav::insert, Nav::del, Nav::end,
-                               Nav::pageUp, Nav::pageDown, Nav::home, Nav::end};
-    constexpr uint8_t functionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
-    constexpr uint8_t shiftedNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
-    if (number >= 1 && number <= 8) return press(navKey(editing[number - 1], mods));
-    for (int i = 0; i < 12; ++i) {
-        if (functionNumbers[i] == number) return press(functionKey(i, mods));
-    }
-    for (int i = 0; i < 8; ++i) {
-        mods.shift = true;
-        if (shiftedNumbers[i] == number) return press(functionKey(i + 2, mods));
-    }
-    return nothing;
+// A key of the sequence table, with the modifiers the terminal added.
+Decoded tableKey(uint8_t introducer, uint32_t number, uint8_t finalByte, const Mods& mods) {
+    const uint8_t key = keyForSequence(introducer, number, finalByte);
+    return key == 0 ? nothing : press(withModifiers(key, mods));
 }
 
 // CSI n~ (xterm), and rxvt's CSI n$ (Shift), n^ (Ctrl), n@ (Ctrl-Shift).
@@ -326,29 +314,27 @@ Decoded tildeSequence(uint8_t finalByte, const Params& params) {
     if (finalByte == '~' && number == 200) return Decoded{Effect::pasteStart, {}};
     if (finalByte == '~' && number == 201) return Decoded{Effect::pasteEnd, {}};
     if (finalByte == '~' && number == 27) return codePointKey(params.at(2), modsFrom(params.at(1), 0), 0);
-    return numberedKey(number, mods);
+    return tableKey('[', number, '~', mods);
 }
 
-Decoded letterSequence(uint8_t finalByte, const Mods& mods) {
+Decoded letterSequence(uint8_t introducer, uint8_t finalByte, const Mods& mods) {
     if (mods.release) return nothing;
-    if (Nav nav{}; letterNav(finalByte, nav)) {
-        if (finalByte >= 'a') return press(navKey(nav, Mods{})); // rxvt's Shift-arrows
-        return press(navKey(nav, mods));
+    if (finalByte >= 'a' && finalByte <= 'd') { // rxvt's Shift-arrows
+        return tableKey(introducer, 0, static_cast<uint8_t>(finalByte - 'a' + 'A'), Mods{});
     }
-    if (finalByte >= 'P' && finalByte <= 'S') return press(functionKey(finalByte - 'P', mods));
-    return nothing;
+    return tableKey(introducer, 0, finalByte, mods);
 }
 
 Decoded csiSequence(uint8_t finalByte, const Params& params) {
     switch (finalByte) {
     case '~': case '$': case '^': case '@': return tildeSequence(finalByte, params);
     case 'u': return codePointKey(params.at(0), modsFrom(params.at(1), params.at(1, 1)), params.at(2));
-    case 'Z': return press(KeyPress{0, scan::shiftTab});
+    case 'Z': return tableKey('[', 0, 'Z', Mods{});
     case 'P': case 'Q': case 'R': case 'S':
         // CSI row;col R is also a cursor position report: only row 1 is a key.
         if (params.at(0) > 1) return nothing;
         [[fallthrough]];
-    default: return letterSequence(finalByte, modsFrom(params.at(1), params.at(1, 1)));
+    default: return letterSequence('[', finalByte, modsFrom(params.at(1), params.at(1, 1)));
     }
 }
 
@@ -356,15 +342,15 @@ Decoded csiSequence(uint8_t finalByte, const Params& params) {
 Decoded ss3Sequence(uint8_t finalByte, const Params& params) {
     constexpr char keypadChars[] = "*+,-./0123456789";
     const Mods mods = modsFrom(params.count >= 2 ? params.at(1) : params.at(0), params.at(1, 1));
-    if (finalByte == 'M') return specialCodePoint(13, mods);
+    if (finalByte == 'M') return specialCodePoint(character::enter, mods);
     if (finalByte == 'X') return press(printableKey('='));
     if (finalByte >= 'j' && finalByte <= 'y') return press(printableKey(static_cast<uint8_t>(keypadChars[finalByte - 'j'])));
     if (finalByte >= 'a' && finalByte <= 'd') {
         Mods ctrl;
         ctrl.ctrl = true;
-        return letterSequence(static_cast<uint8_t>(finalByte - 'a' + 'A'), ctrl);
+        return letterSequence('O', static_cast<uint8_t>(finalByte - 'a' + 'A'), ctrl);
     }
-    return letterSequence(finalByte, mods);
+    return letterSequence('O', finalByte, mods);
 }
 
 } // namespace
@@ -428,11 +414,11 @@ void KeyDecoder::escapeByte(uint8_t byte) {
     } else if (byte >= 0x20 && byte < delByte) {
         pushPress(altKey(byte));
     } else if (byte == 13 || byte == 10) {
-        pushPress(KeyPress{0, scan::altEnter});
+        pushPress(KeyPress{0, scan::enter}); // Alt-Enter
     } else if (byte == delByte || byte == 8) {
-        pushPress(KeyPress{0, scan::altBackspace});
+        pushPress(KeyPress{0, scan::backspace}); // Alt-Backspace
     } else if (byte == 9) {
-        pushPress(KeyPress{0, altTabScan});
+        pushPress(KeyPress{0, scan::altTab});
     } else {
         // Alt has no PC code with a non-ASCII character: it is typed
         // plainly. An Esc before a control key is the Esc key itself.
