@@ -490,6 +490,15 @@ class Context:
         """The recording interpreter's arguments, or None if it never ran."""
         return _read_lines(os.path.join(self.work, "interpreter.argv"))
 
+    # A copy of the shipped interpreter in a folder of its own, without the
+    # game starter the build puts beside it, to be set as COMSPEC.
+    def lone_interpreter(self):
+        folder = os.path.join(self.work, "lone")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "COMMAND.COM")
+        shutil.copy2(self.command_com, path)
+        return path
+
     # The game stand-in, put on PATH as DOOM2.
     def fake_doom2(self):
         out = os.path.join(self.work, "doom2.argv")

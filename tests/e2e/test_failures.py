@@ -56,8 +56,8 @@ def test_missing_interpreter_is_illegal_function_call(ctx):
 
 
 def test_game_not_found_then_closing_screen(ctx):
-    """No DOOM2 on PATH: the shipped interpreter says so and the run ends normally."""
-    s = ctx.session().start(shell_after=True)
+    """No DOOM2 anywhere: the shipped interpreter says so and the run ends normally."""
+    s = ctx.session().start(env={"COMSPEC": ctx.lone_interpreter()}, shell_after=True)
     to_main_menu(s)
     s.keys("1")
     screen = s.wait_text("rc=")

@@ -68,3 +68,17 @@ def test_chocolate_doom_through_the_shipped_interpreter(ctx):
     closing_rows(final, thanks[0])
     check(any(final.row_text(r) for r in range(1, thanks[0])), "the engine's output kept above the closing lines",
           final)
+
+
+def test_starter_beside_the_interpreter_says_there_is_no_display(ctx):
+    """Started from another folder with nothing on PATH, the interpreter finds
+    the starter beside itself, which ends at once when the game has no display."""
+    s = ctx.session().start()
+    to_main_menu(s)
+    s.keys("1")
+    final = s.wait_exit(timeout=10)
+    rows = [final.row_text(r) for r in range(1, 26)]
+    said = [r for r in rows if r.startswith("DOOM2:")]
+    check(said == ["DOOM2: no display for the game: DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER unset"],
+          "one line from the starter: %r" % said, final)
+    check(final.exit_status == 0 and any("v1.0" in r for r in rows), "the closing screen after it", final)

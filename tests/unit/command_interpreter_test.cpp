@@ -105,6 +105,15 @@ TEST_F(ProgramLookupTest, TheCurrentDirectoryComesFirstThenThePathInOrder) {
     EXPECT_EQ(findProgram("doom2", path().c_str()), "./Doom2");
 }
 
+TEST_F(ProgramLookupTest, TheInterpretersOwnFolderComesLast) {
+    std::filesystem::create_directories(root_ + "/own");
+    file("own/DOOM2", 0755);
+    EXPECT_EQ(findProgram("doom2", path().c_str(), root_ + "/own"), root_ + "/own/DOOM2");
+    EXPECT_EQ(findProgram("doom2", nullptr, root_ + "/own"), root_ + "/own/DOOM2");
+    file("bin2/doom2", 0755);
+    EXPECT_EQ(findProgram("doom2", path().c_str(), root_ + "/own"), root_ + "/bin2/doom2");
+}
+
 TEST_F(ProgramLookupTest, OnlyExecutableRegularFilesCount) {
     file("bin1/doom2", 0644);
     std::filesystem::create_directories(root_ + "/bin1/DOOM2");

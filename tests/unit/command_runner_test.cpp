@@ -520,7 +520,7 @@ TEST_F(ShippedInterpreterTest, TheDefaultIsCommandComBesideTheProgram) {
 TEST_F(ShippedInterpreterTest, AnUnknownCommandIsReportedOnTheScreen) {
     drawMenu();
     cursor = Position{3, 1};
-    ASSERT_EQ(run(interpreterInFolder(), "/C DOOM2 -devparm -WARP 01"), CommandStart::started);
+    ASSERT_EQ(run(interpreterInFolder(), "/C NOGAME -devparm -WARP 01"), CommandStart::started);
     EXPECT_EQ(rowOf(screen, 3), "Bad command or file name");
     EXPECT_EQ(cursor.row, 4);
     EXPECT_EQ(cursor.column, 1);

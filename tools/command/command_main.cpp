@@ -21,8 +21,8 @@ int badCommand() {
     return 0;
 }
 
-int startProgram(const std::vector<std::string>& words) {
-    const auto program = interpreter::findProgram(words[0], std::getenv("PATH"));
+int startProgram(const std::vector<std::string>& words, const std::string& ownFolder) {
+    const auto program = interpreter::findProgram(words[0], std::getenv("PATH"), ownFolder);
     if (!program) return badCommand();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program->c_str()));
@@ -32,13 +32,13 @@ int startProgram(const std::vector<std::string>& words) {
     return badCommand(); // found, but not a program this system can run
 }
 
-int runLine(const std::string& line) {
+int runLine(const std::string& line, const std::string& ownFolder) {
     const std::vector<std::string> words = interpreter::splitArguments(line);
     if (words.empty()) return 0;
     if (interpreter::sameLetters(words[0], "DIR")) {
         return interpreter::runDirCommand({words.begin() + 1, words.end()});
     }
-    return startProgram(words);
+    return startProgram(words, ownFolder);
 }
 
 } // namespace
@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
     if (argc < 3 || !interpreter::sameLetters(argv[1], "/C")) return 0;
     std::string line = argv[2];
     for (int i = 3; i < argc; ++i) line += std::string(" ") + argv[i];
-    return runLine(line);
+    return runLine(line, interpreter::ownFolderOf(argv[0]));
 }

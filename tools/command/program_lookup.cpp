@@ -52,7 +52,8 @@ std::optional<std::string> findInFolder(const std::string& folder, std::string_v
     return std::nullopt;
 }
 
-std::optional<std::string> findProgram(std::string_view word, const char* pathVariable) {
+std::optional<std::string> findProgram(std::string_view word, const char* pathVariable,
+                                       const std::string& ownFolder) {
     if (word.empty()) return std::nullopt;
     if (word.find('/') != std::string_view::npos) {
         const std::string path(word);
@@ -70,7 +71,18 @@ std::optional<std::string> findProgram(std::string_view word, const char* pathVa
         }
         start = end + 1;
     }
+    if (!ownFolder.empty()) return findInFolder(ownFolder, word);
     return std::nullopt;
+}
+
+std::string ownFolderOf(const char* argv0) {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length > 0 && static_cast<size_t>(length) < path.size()) path.resize(static_cast<size_t>(length));
+    else path = argv0 != nullptr ? argv0 : "";
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace interpreter
