@@ -22,9 +22,9 @@ public:
 
     Text defaultInterpreter() const override { return runner_.defaultInterpreter(); }
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
-                     const KeyPress* typedAhead, uint16_t typedAheadCount) override {
+                     CommandKeys& keys) override {
         terminal_.suspendKeyReporting();
-        const CommandStart start = runner_.run(interpreter, tail, screen, cursor, typedAhead, typedAheadCount);
+        const CommandStart start = runner_.run(interpreter, tail, screen, cursor, keys);
         terminal_.resumeKeyReporting();
         return start;
     }

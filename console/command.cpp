@@ -22,17 +22,16 @@ void Console::runCommand(const Text& command, FailureSite site) {
     const Text tail = commandTail(command);
     const Text interpreter = interpreterPath(platform_.environment, platform_.commands);
 
-    // Keys typed ahead belong to the command now; it reads them first.
+    // Keys typed ahead belong to the command now; it reads them first, and
+    // gives back those it did not read.
     keyboard_.collectTyped();
-    KeyPress typedAhead[Keyboard::capacity];
-    const uint16_t typedCount = keyboard_.count();
-    for (uint16_t i = 0; i < typedCount; ++i) typedAhead[i] = keyboard_.entry(i);
-    keyboard_.clear();
+    CommandKeys keys;
+    keyboard_.handOver(keys);
 
     present(CursorShape::underline);
     Position cursor = screen_.cursorPosition();
-    const CommandStart start = platform_.commands.run(interpreter, tail, screen_, cursor,
-                                                      typedAhead, typedCount);
+    const CommandStart start = platform_.commands.run(interpreter, tail, screen_, cursor, keys);
+    keyboard_.takeBack(keys);
     screen_.resyncPosition(cursor);
     if (start == CommandStart::outOfMemory) raiseFailure(Failure::outOfMemory, site);
     if (start == CommandStart::cannotStart) raiseFailure(Failure::illegalFunctionCall, site);

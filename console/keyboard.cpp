@@ -59,6 +59,18 @@ void Keyboard::collectTyped() {
     while (source_.nextEvent(event, 0)) add(event);
 }
 
+void Keyboard::handOver(CommandKeys& keys) {
+    keys.count = count_;
+    for (uint16_t i = 0; i < count_; ++i) keys.entries[i] = entry(i);
+    clear();
+}
+
+void Keyboard::takeBack(const CommandKeys& keys) {
+    for (uint16_t i = 0; i < keys.count && i < CommandKeys::capacity; ++i) {
+        add(KeyEvent{KeyEvent::Kind::press, keys.entries[i]});
+    }
+}
+
 void Keyboard::add(const KeyEvent& event) {
     if (event.kind != KeyEvent::Kind::press) return; // a modifier alone adds nothing
     if (count_ == capacity) return;                  // the buffer is full: the PC beeps and drops it

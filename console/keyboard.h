@@ -10,7 +10,7 @@
 
 class Keyboard {
 public:
-    static constexpr uint16_t capacity = 256;
+    static constexpr uint16_t capacity = CommandKeys::capacity;
 
     Keyboard(KeySource& source, TickClock& clock) : source_(source), clock_(clock) {}
 
@@ -26,10 +26,13 @@ public:
     // Waits for one key press of any kind and consumes it.
     void waitForAnyPress();
 
-    // The buffered entries, oldest first, for a command that gets them.
     uint16_t count() const { return count_; }
     KeyPress entry(uint16_t index) const { return entries_[(head_ + index) % capacity]; }
     void clear() { head_ = count_ = 0; }
+    // The buffered entries, oldest first, move to a command that gets
+    // them; what it leaves unread comes back behind anything still here.
+    void handOver(CommandKeys& keys);
+    void takeBack(const CommandKeys& keys);
 
     // Entries that arrived already go into the buffer without waiting.
     void collectTyped();

@@ -63,18 +63,26 @@ protected:
 
 enum class CommandStart : uint8_t { started, outOfMemory, cannotStart };
 
+// The keys of the keyboard buffer around a command: going in, those typed
+// ahead, which it reads before anything typed later; coming back, those it
+// left unread, oldest first, whether typed ahead or while it ran.
+struct CommandKeys {
+    static constexpr uint16_t capacity = 256;
+    KeyPress entries[capacity]{};
+    uint16_t count = 0;
+};
+
 // Hands the machine to a command interpreter and waits for it to end.
 class CommandRunner {
 public:
     // The interpreter used when COMSPEC is not set.
     virtual Text defaultInterpreter() const = 0;
     // Runs interpreter with the command tail ("/C " + text, or empty). The
-    // command starts on screen at the cursor, with the keys of typedAhead
-    // before anything typed later; its output lands in screen. On return
-    // cursor holds where the command left the display's cursor.
+    // command starts on screen at the cursor; its output lands in screen.
+    // On return cursor holds where the command left the display's cursor,
+    // and keys the keys it did not read.
     virtual CommandStart run(const Text& interpreter, const Text& tail, Screen& screen,
-                             Position& cursor, const KeyPress* typedAhead,
-                             uint16_t typedAheadCount) = 0;
+                             Position& cursor, CommandKeys& keys) = 0;
 
 protected:
     ~CommandRunner() = default;

@@ -75,13 +75,15 @@ DosRegisters execute(const char* path, const CommandTail& tail) {
 // Portalix keeps only the memory of its own segment from the start on, so
 // there is nothing to give back before the command or to take back after.
 CommandStart DosCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                   Position& cursor, const KeyPress* typedAhead,
-                                   uint16_t typedAheadCount) {
+                                   Position& cursor, CommandKeys& keys) {
     char path[longestPath + 1] = {};
     if (!copyPath(interpreter, path)) return CommandStart::cannotStart; // DOS could not name it either
     const CommandTail dosTail(tail);
 
-    keyboard_.handOver(typedAhead, typedAheadCount);
+    // The keys wait in the BIOS buffer, where the command reads them and
+    // where those it leaves are read again afterwards.
+    keyboard_.handOver(keys.entries, keys.count);
+    keys.count = 0;
     takeover_.giveBack();
     const DosRegisters outcome = execute(path, dosTail);
     takeover_.takeOver();

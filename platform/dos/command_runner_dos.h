@@ -21,7 +21,7 @@ public:
     // The interpreter in the root of the current drive.
     Text defaultInterpreter() const override { return "\\COMMAND.COM"; }
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
-                     const KeyPress* typedAhead, uint16_t typedAheadCount) override;
+                     CommandKeys& keys) override;
 
 private:
     DosTakeover& takeover_;

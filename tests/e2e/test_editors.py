@@ -175,6 +175,27 @@ def test_pwad_directory_listing_pages(ctx):
     closing_rows(s.wait_exit(), 1)
 
 
+def test_pwad_name_typed_ahead_of_the_listing(ctx):
+    """"/d Enter mywad Enter" in one burst: the listing, then the name that
+    was typed while it ran, kept for the question that follows."""
+    for name in ("ONE.WAD", "TWO.WAD"):
+        with open(os.path.join(ctx.tmp, name), "w") as f:
+            f.write("PWAD")
+    s = ctx.session().start()
+    to_main_menu(s)
+    s.keys("4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.keys("/", "d", "Enter", "m", "y", "w", "a", "d", "Enter")
+    confirmation = "Got it. Added" + " " * 15 + "MYWAD.WAD."
+    screen = s.wait_for(lambda x: x.row_text(x.cursor_row) == PRESS_A_KEY, "Press a key... after the name")
+    check(screen.row_text(screen.cursor_row - 1) == confirmation, "the name typed ahead was added", screen)
+    check(screen.contains("ONE      WAD") and screen.contains("TWO      WAD"), "the listing above it", screen)
+    s.keys("x")
+    s.wait_for(is_main_menu, "the main menu")
+    s.keys("6")
+    closing_rows(s.wait_exit(), 1)
+
+
 def test_level_entry_edited_with_keys(ctx):
     # Esc clears, Left and Del take out a typo, Home and Ins put a digit in
     # front: the value is what the line shows when Enter is pressed.

@@ -21,6 +21,7 @@
 
 #include "platform/posix/command/command_runner_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
+#include "platform/posix/terminal/key_decoder.h"
 
 namespace {
 
@@ -60,6 +61,24 @@ public:
     std::function<void(const Screen&)> onPresent;
 };
 
+// Keys as the decoder makes them from what a terminal sends.
+std::vector<KeyPress> keysOf(const std::string& bytes) {
+    KeyDecoder decoder;
+    decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (decoder.pending()) decoder.timeout();
+    std::vector<KeyPress> keys;
+    for (KeyEvent event{}; decoder.next(event);) keys.push_back(event.key);
+    return keys;
+}
+
+std::string describe(const std::vector<KeyPress>& keys) {
+    std::string out;
+    for (const KeyPress& key : keys) {
+        out += std::to_string(key.charCode) + "/" + std::to_string(key.scanCode) + " ";
+    }
+    return out;
+}
+
 bool sameCell(const Cell& a, const Cell& b) {
     return a.character == b.character && a.attribute == b.attribute;
 }
@@ -89,8 +108,16 @@ protected:
     }
     CommandStart run(const std::string& interpreter, const std::string& tail = "",
                      const std::vector<KeyPress>& typed = {}) {
-        return runner.run(text(interpreter), text(tail), screen, cursor, typed.data(),
-                          static_cast<uint16_t>(typed.size()));
+        return runWith(runner, interpreter, tail, typed);
+    }
+    // unread holds the keys the command gave back.
+    CommandStart runWith(PosixCommandRunner& with, const std::string& interpreter,
+                         const std::string& tail, const std::vector<KeyPress>& typed) {
+        CommandKeys keys;
+        for (const KeyPress& key : typed) keys.entries[keys.count++] = key;
+        const CommandStart start = with.run(text(interpreter), text(tail), screen, cursor, keys);
+        unread.assign(keys.entries, keys.entries + keys.count);
+        return start;
     }
     // A yellow-on-red menu screen with a title, as Portalix leaves it.
     void drawMenu() {
@@ -106,6 +133,7 @@ protected:
     PosixCommandRunner runner{display, terminalFd};
     Screen screen{};
     Position cursor{};
+    std::vector<KeyPress> unread;
 };
 
 TEST_F(CommandRunnerTest, OutputLandsAtTheCursorInTheStartColoursAndKeepsTheRest) {
@@ -233,23 +261,44 @@ TEST_F(CommandRunnerTest, KeysTypedAheadAreReadFirstAndNotEchoed) {
     EXPECT_EQ(rowOf(screen, 1), "[h\x82]1b5b41");
 }
 
-TEST_F(CommandRunnerTest, KeysFromTheTerminalReachTheRunningCommand) {
+TEST_F(CommandRunnerTest, KeysTheCommandDidNotReadComeBackAsTheyWereTyped) {
+    struct Case {
+        const char* name;
+        const char* command;
+        std::string typed;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"nothing read", "true", "my\r\x1b[A\xc3\xa9\x1bOPx\x1b", "my\r\x1b[A\xc3\xa9\x1bOPx\x1b"},
+        {"a line read", "read line", "ab\rcd\re", "cd\re"},
+        {"one key read raw", "stty -icanon min 1; dd bs=1 count=1 2>/dev/null", "ab\r", "b\r"},
+        {"the line's own editing", "true", "mywaf\x7f" "d\r", "mywad\r"},
+    };
+    for (const Case& c : cases) {
+        cursor = Position{1, 1};
+        ASSERT_EQ(run(script(c.command), "", keysOf(c.typed)), CommandStart::started) << c.name;
+        EXPECT_EQ(describe(unread), describe(keysOf(c.back))) << c.name;
+    }
+}
+
+TEST_F(CommandRunnerTest, KeysFromTheTerminalReachTheRunningCommandAndTheRestComesBack) {
     int keys[2];
     ASSERT_EQ(pipe(keys), 0);
     PosixCommandRunner liveRunner{display, keys[0]};
     bool answered = false;
     display.onPresent = [&](const Screen& shown) {
         if (!answered && screenShows(shown, "ready")) {
-            answered = write(keys[1], "go\r", 3) == 3;
+            answered = write(keys[1], "go\rlate", 7) == 7;
         }
     };
     cursor = Position{1, 1};
     const std::string interpreter = script("printf ready; read answer; printf '<%s>' \"$answer\"");
-    liveRunner.run(text(interpreter), Text(), screen, cursor, nullptr, 0);
+    runWith(liveRunner, interpreter, "", keysOf("1"));
     close(keys[0]);
     close(keys[1]);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(rowOf(screen, 1), "ready<go>");
+    EXPECT_EQ(rowOf(screen, 1), "ready<1go>");
+    EXPECT_EQ(describe(unread), describe(keysOf("late")));
 }
 
 TEST_F(CommandRunnerTest, AnInterpreterThatCannotRunIsNotStarted) {
@@ -540,7 +589,7 @@ TEST_F(ShippedInterpreterTest, DirPausesAfterEachScreenfulUntilAKey) {
     };
     cursor = Position{1, 1};
     const std::string interpreter = interpreterInFolder();
-    liveRunner.run(text(interpreter), "/C DIR /P *.WAD", screen, cursor, nullptr, 0);
+    runWith(liveRunner, interpreter, "/C DIR /P *.WAD", {});
     close(keys[0]);
     close(keys[1]);
 
@@ -552,6 +601,16 @@ TEST_F(ShippedInterpreterTest, DirPausesAfterEachScreenfulUntilAKey) {
     EXPECT_TRUE(screenShows(screen, "LEVEL39  WAD"));
     EXPECT_TRUE(screenShows(screen, "      30 file(s)       120 bytes"));
     EXPECT_TRUE(screenShows(screen, "bytes free"));
+}
+
+// Keys typed ahead of the listing: its pause takes one, the rest is
+// given back for the prompt that follows.
+TEST_F(ShippedInterpreterTest, ThePauseTakesOneKeyTypedAheadAndLeavesTheRest) {
+    for (int i = 0; i < 30; ++i) writeFile("LEVEL" + std::to_string(10 + i) + ".WAD", "PWAD", 0644);
+    cursor = Position{1, 1};
+    runWith(runner, interpreterInFolder(), "/C DIR /P *.WAD", keysOf(" mywad\r"));
+    EXPECT_TRUE(screenShows(screen, "LEVEL39  WAD"));
+    EXPECT_EQ(describe(unread), describe(keysOf("mywad\r")));
 }
 
 } // namespace

@@ -34,13 +34,14 @@ TEST_F(RunCommand, RunsATextOf124AndRefuses125) {
     EXPECT_EQ(row(2).find("Illegal function call in module PORTALIX at address "), 0u);
 }
 
-TEST_F(RunCommand, TypedAheadKeysGoToTheCommand) {
-    keys.type("12");
+TEST_F(RunCommand, TypedAheadKeysGoToTheCommandAndThoseItLeavesComeBack) {
+    keys.type("123");
+    commands.keysRead = 1;
     console.runCommand("X");
-    EXPECT_EQ(commands.calls[0].typedAhead, (std::vector<uint8_t>{'1', '2'}));
+    EXPECT_EQ(commands.calls[0].typedAhead, (std::vector<uint8_t>{'1', '2', '3'}));
     keys.pause(10);
-    keys.type("3");
-    EXPECT_EQ(str(console.readKey()), "3");
+    keys.type("4");
+    for (const char* expected : {"2", "3", "4"}) EXPECT_EQ(str(console.readKey()), expected);
 }
 
 TEST_F(RunCommand, PrintPositionFollowsTheCursorTheCommandLeft) {

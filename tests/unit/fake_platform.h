@@ -127,20 +127,24 @@ public:
     };
     Text defaultInterpreter() const override { return "C:\\COMMAND.COM"; }
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
-                     const KeyPress* typedAhead, uint16_t typedAheadCount) override;
+                     CommandKeys& keys) override;
 
     std::vector<Call> calls;
     std::string output;        // written from the cursor, one cell a byte
     Position leaveCursorAt{0, 0}; // row 0: where the output ended
+    size_t keysRead = 0;          // of the keys typed ahead; the rest comes back
     CommandStart result = CommandStart::started;
 };
 
 inline CommandStart FakeCommandRunner::run(const Text& interpreter, const Text& tail,
                                            Screen& screen, Position& cursor,
-                                           const KeyPress* typedAhead, uint16_t count) {
+                                           CommandKeys& keys) {
     Call call{str(interpreter), str(tail), {}};
-    for (uint16_t i = 0; i < count; ++i) call.typedAhead.push_back(typedAhead[i].charCode);
+    for (uint16_t i = 0; i < keys.count; ++i) call.typedAhead.push_back(keys.entries[i].charCode);
     calls.push_back(call);
+    const uint16_t read = keysRead < keys.count ? static_cast<uint16_t>(keysRead) : keys.count;
+    for (uint16_t i = read; i < keys.count; ++i) keys.entries[i - read] = keys.entries[i];
+    keys.count = static_cast<uint16_t>(keys.count - read);
     for (unsigned char c : output) {
         if (cursor.column > Screen::columns) cursor = Position{uint8_t(cursor.row + 1), 1};
         screen.cellAt(cursor.row, cursor.column).character = c;

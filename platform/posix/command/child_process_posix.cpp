@@ -172,6 +172,25 @@ bool Child::endedNow() {
     return pid_ < 0;
 }
 
+UnreadInput Child::takeUnreadInput() {
+    UnreadInput unread;
+    termios modes{};
+    if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return unread;
+    unread.enterBecameLineFeed = (modes.c_iflag & ICRNL) != 0 && (modes.c_iflag & INLCR) == 0;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    if (tcsetattr(slave_, TCSANOW, &modes) != 0) return unread;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = read(slave_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        unread.bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return unread;
+}
+
 // The exit status means nothing to us: a command that failed or was killed
 // has simply returned.
 void Child::reap() {

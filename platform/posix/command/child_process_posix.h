@@ -29,9 +29,17 @@ private:
     std::vector<char*> envp_;
 };
 
+// What was still in the command's terminal input when it ended: the keys
+// it did not read, as the bytes the terminal sends for them after the
+// terminal's input processing.
+struct UnreadInput {
+    std::string bytes;
+    bool enterBecameLineFeed = false; // the terminal turned each Enter into a line feed
+};
+
 // The running interpreter and its pseudo-terminal. We keep the terminal's
 // slave side open ourselves, so that what the command wrote just before
-// it ended can still be read.
+// it ended can still be read, and the keys it left unread taken back.
 class Child {
 public:
     Child() = default;
@@ -48,6 +56,8 @@ public:
     int exitSignal() const { return pidFd_; }
     bool endedNow();
     void reap();
+    // Once the command has ended; a line not yet ended is taken as well.
+    UnreadInput takeUnreadInput();
 
 private:
     int awaitExec(int errorFd);

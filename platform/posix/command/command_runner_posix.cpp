@@ -14,6 +14,7 @@
 #include "platform/posix/command/child_process_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
 #include "platform/posix/command/key_encoder.h"
+#include "platform/posix/command/key_readback.h"
 #include "platform/posix/command/output_reader_posix.h"
 
 namespace {
@@ -163,8 +164,7 @@ Text PosixCommandRunner::defaultInterpreter() const {
 }
 
 CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                     Position& cursor, const KeyPress* typedAhead,
-                                     uint16_t typedAheadCount) {
+                                     Position& cursor, CommandKeys& keys) {
     Launch launch(interpreter, tail);
     CommandScreen model(display_, screen.attribute());
     if (!model.ready()) return CommandStart::outOfMemory;
@@ -179,9 +179,12 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     if (start != CommandStart::started) return start;
     model.replyTo(child.terminal());
     Session session(display_, model, child, output, terminalFd_, screen);
-    session.sendKeys(typedAhead, typedAheadCount);
+    session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();
     cursor = model.cursor();
+    const UnreadInput unread = child.takeUnreadInput();
+    decodeUnreadKeys(reinterpret_cast<const uint8_t*>(unread.bytes.data()), unread.bytes.size(),
+                     unread.enterBecameLineFeed, keys);
     return CommandStart::started;
 }

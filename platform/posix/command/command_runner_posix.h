@@ -18,7 +18,7 @@ public:
     // COMMAND.COM in the folder of the running program.
     Text defaultInterpreter() const override;
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
-                     const KeyPress* typedAhead, uint16_t typedAheadCount) override;
+                     CommandKeys& keys) override;
 
     // How often the display is redrawn at most while output streams in.
     static constexpr int frameInterval_ms = 16;
