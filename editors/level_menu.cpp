@@ -69,6 +69,9 @@ void chooseWarpLevel(Console& console, LaunchSettings& settings) {
             settings.setWarpLevel(storedLevel(entry));
             return;
         }
-        console.printLine("Invalid number."); // seen only for an instant: the menu is redrawn at once
+        console.printLine("Invalid number.");
+        // Seen only for an instant, as the menu is redrawn at once; shown
+        // now, or the redraw would reach the display in its place.
+        console.present();
     }
 }

@@ -81,6 +81,22 @@ TEST_F(Editors, RefusedLevelsRedrawTheMenuUntilOneIsAccepted) {
     }
 }
 
+TEST_F(Editors, InvalidNumberIsPresentedBeforeTheRedraw) {
+    keys.type("33\r15\r");
+    chooseWarpLevel(console, settings);
+    const auto rowOf = [](const Screen& screen, uint8_t r) {
+        std::string out;
+        for (uint8_t c = 1; c <= Screen::columns; ++c) out += static_cast<char>(screen.cell(r, c).character);
+        return out.erase(out.find_last_not_of(' ') + 1);
+    };
+    size_t message = display.frames.size();
+    for (size_t i = 0; i < display.frames.size() && message == display.frames.size(); ++i)
+        if (rowOf(display.frames[i], 16).rfind("Invalid number.", 0) == 0) message = i;
+    ASSERT_LT(message, display.frames.size()) << "no frame showed the message";
+    EXPECT_EQ(rowOf(display.frames[message], 15), "13) Downtown                       Please enter a number: 33");
+    EXPECT_EQ(rowOf(display.frames.back(), 16), "14) The Inmost Dens");
+}
+
 TEST(LevelNumbers, AcceptedOnlyFromOneTo32InDigits) {
     for (const char* yes : {"1", "32", "05", "0000000000000000000000032", "20"}) EXPECT_TRUE(isAcceptedLevel(yes)) << yes;
     for (const char* no : {"", "0", "33", "100", "4294967297", "1e1", " 1"}) EXPECT_FALSE(isAcceptedLevel(no)) << no;

@@ -96,6 +96,7 @@ public:
         ++presents;
         lastCursor = cursor;
         shown = screen;
+        frames.push_back(screen);
     }
     void beep() override { ++beeps; }
 
@@ -103,6 +104,7 @@ public:
     int beeps = 0;
     CursorView lastCursor{};
     Screen shown{};
+    std::vector<Screen> frames; // every screen presented, in order
 };
 
 class FakeEnvironment final : public Environment {
