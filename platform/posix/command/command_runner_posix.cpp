@@ -159,7 +159,12 @@ PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd)
     : display_(display), terminalFd_(terminalFd) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
-    const std::string path = folderOfRunningProgram() + "/COMMAND.COM";
+    // Beside the program in the build tree; where the installation puts it
+    // (PORTALIX_INSTALLED_INTERPRETER_FOLDER, from the build system, is
+    // relative to the program's folder) once installed.
+    const std::string program = folderOfRunningProgram();
+    std::string path = program + "/COMMAND.COM";
+    if (access(path.c_str(), F_OK) != 0) path = program + "/" PORTALIX_INSTALLED_INTERPRETER_FOLDER "/COMMAND.COM";
     return Text(reinterpret_cast<const uint8_t*>(path.data()), path.size());
 }
 

@@ -15,7 +15,8 @@ public:
     // typed ahead).
     PosixCommandRunner(Display& display, int terminalFd);
 
-    // COMMAND.COM in the folder of the running program.
+    // COMMAND.COM beside the running program, else in the folder that the
+    // installation puts it in, found from the program's own folder.
     Text defaultInterpreter() const override;
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
                      CommandKeys& keys) override;
