@@ -68,3 +68,14 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
 }
+
+std::string utf8FromCp437(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const uint8_t code = static_cast<uint8_t>(byte);
+        if (code < 0x80) out += byte;
+        else appendUtf8(out, cp437ToUnicode[code]);
+    }
+    return out;
+}

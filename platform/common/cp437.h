@@ -15,3 +15,7 @@ uint8_t cp437FromUnicode(uint32_t codePoint);
 // Appends the character as UTF-8 (code points below 0x10000, which covers
 // every glyph of the table above).
 void appendUtf8(std::string& out, uint32_t codePoint);
+
+// The bytes as the host spells text: codes 128..255 as the UTF-8 of their
+// characters, the others unchanged.
+std::string utf8FromCp437(const std::string& bytes);

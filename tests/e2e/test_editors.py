@@ -152,6 +152,21 @@ def test_pwad_names_as_typed(ctx):
     launched_with(ctx, s, "DOOM2 -devparm -FILE MYWAD.WAD.WAD MY WAD.WAD .WAD -WARP 01")
 
 
+def test_pwad_name_beyond_ascii_reaches_the_interpreter_in_utf8(ctx):
+    """Typed as UTF-8, kept as code page 437 inside, handed over as UTF-8 again."""
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    to_main_menu(s)
+    main_menu_key(s, "4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.line("café")
+    s.wait_for(lambda x: x.row_text(10) == "Got it. Added" + " " * 15 + "CAFé.WAD.", "the confirmation")
+    s.keys("1")
+    ctx.wait_file(ctx.recorded, "the interpreter to be started")
+    with open(os.path.join(ctx.work, "interpreter.argv"), "rb") as f:
+        recorded = f.read()
+    check(recorded == b"/C\nDOOM2 -devparm -FILE CAF\xc3\xa9.WAD -WARP 01\n", "interpreter arguments %r" % recorded)
+
+
 def test_pwad_directory_listing_pages(ctx):
     """/D lists the .WAD files through the shipped interpreter, a page at a time."""
     names = ["LEVEL%02d.WAD" % n for n in range(1, 41)]

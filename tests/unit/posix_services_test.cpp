@@ -1,15 +1,27 @@
 // The small POSIX services: the tick arithmetic of the clock, the exact
 // environment lookup, and reading the terminal's answer to the key
-// reporting query.
+// reporting query; the interpreter's arguments as the host gets them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
+#include "platform/posix/command/child_process_posix.h"
 #include "platform/posix/terminal/key_reporting_probe_posix.h"
 #include "platform/posix/system/system_posix.h"
 
 namespace {
+
+TEST(PosixLaunch, TheCommandReachesTheInterpreterInUtf8) {
+    const std::string tail = "/C DOOM2 -FILE CAF\x82.WAD \xE1\xB0\x01~";
+    Launch launch(Text("/bin/COMMAND.COM"),
+                  Text(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
+    char* const* argv = launch.argv();
+    EXPECT_STREQ(argv[0], "/bin/COMMAND.COM");
+    EXPECT_STREQ(argv[1], "/C");
+    EXPECT_STREQ(argv[2], "DOOM2 -FILE CAF\xC3\xA9.WAD \xC3\x9F\xE2\x96\x91\x01~"); // é, ß, ░
+    EXPECT_EQ(argv[3], nullptr);
+}
 
 TEST(PosixClock, TicksAre182PerTenSecondsAndAWaitNeverEndsEarly) {
     EXPECT_EQ(PosixClock::tickAt(54), 0u);

@@ -13,11 +13,14 @@
 
 #include <cerrno>
 
+#include "platform/common/cp437.h"
+
 extern char** environ;
 
 Launch::Launch(const Text& interpreter, const Text& tail) {
     arguments_.push_back(stringOf(interpreter));
-    const std::string tailBytes = stringOf(tail);
+    // The command text is code page 437; the host's arguments are UTF-8.
+    const std::string tailBytes = utf8FromCp437(stringOf(tail));
     if (tailBytes.rfind("/C ", 0) == 0) {
         arguments_.push_back("/C");
         arguments_.push_back(tailBytes.substr(3));
