@@ -1,12 +1,19 @@
 #!/bin/sh
 # Builds Portalix and runs every test: unit tests (also under the sanitizers),
 # the freestanding build of the core, the end-to-end runs of the real program
-# in tmux, PORTALIX.COM in DOSBox, and short runs of the fuzz targets.
+# in tmux, the installed copy and the Debian package, PORTALIX.COM in DOSBox,
+# and short runs of the fuzz targets.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
 "$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom
 ctest --test-dir "$repo/build/dev" --output-on-failure
+
+# The installed program and the .deb, each run from where it lies, and the
+# manual page checked by groff (cpack takes the package's Depends from
+# dpkg-shlibdeps, and finds the programs with file and readelf).
+"$repo/setup/packages.sh" dpkg-dev file binutils groff-base
+"$repo/tests/package/check.sh" "$repo/build/dev"
 
 # The unit tests once more, under the address and undefined-behaviour sanitizers.
 (cd "$repo" && cmake --preset asan >/dev/null && cmake --build --preset asan &&

@@ -25,6 +25,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build directory holding portalix and COMMAND.COM")
     parser.add_argument("--scripts", default=os.path.join(HERE, "..", "..", "scripts"))
+    parser.add_argument("--installed", action="append", default=[],
+                        help="the prefix of an installed copy (ROOT/usr), for test_installed")
     runner.add_options(parser, min(6, os.cpu_count() or 2), None, "E2E_TIME_SCALE")
     args = parser.parse_args()
 
@@ -33,6 +35,7 @@ def main():
         "portalix": os.path.join(build, "portalix"),
         "command_com": os.path.join(build, "COMMAND.COM"),
         "scripts": os.path.abspath(args.scripts),
+        "installed": [os.path.abspath(root) for root in args.installed],
     }
     for key in ("portalix", "command_com"):
         if not os.access(paths[key], os.X_OK):
