@@ -1,0 +1,63 @@
+# The Windows console build: portalix.exe, a console program for 64-bit
+# Windows, cross-built with mingw-w64 (cmake/mingw-w64.cmake, the "windows"
+# preset). The core is the same; the back ends are platform/windows/ and
+# the code page table of platform/common/. The C and C++ run times are
+# linked in, so portalix.exe needs no DLL beside it.
+
+set(PORTALIX_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000006)
+
+file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/console/*.cpp
+    ${CMAKE_SOURCE_DIR}/launcher/*.cpp
+    ${CMAKE_SOURCE_DIR}/editors/*.cpp)
+file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp
+    ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+
+add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SOURCES})
+target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(portalix_core PUBLIC ${PORTALIX_WINDOWS_DEFINITIONS})
+target_compile_options(portalix_core PRIVATE -Wall -Wextra -Wpedantic)
+target_link_libraries(portalix_core PUBLIC user32)
+
+add_executable(portalix app/main_windows.cpp)
+target_link_libraries(portalix PRIVATE portalix_core)
+target_link_options(portalix PRIVATE -static -static-libgcc -static-libstdc++)
+
+# What the zip holds: the program, the game starter and the README, all
+# in one folder that goes beside the game.
+install(TARGETS portalix RUNTIME DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME portalix-${PROJECT_VERSION}-windows)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)
+
+option(PORTALIX_TESTS "Build the tests" ON)
+if(PORTALIX_TESTS)
+    enable_testing()
+    # GoogleTest from Debian's sources, built for Windows like the program;
+    # nothing of it goes into the zip.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+    file(GLOB PORTALIX_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/windows/unit/*.cpp)
+    add_executable(portalix_windows_tests ${PORTALIX_WINDOWS_TEST_SOURCES})
+    target_link_libraries(portalix_windows_tests PRIVATE portalix_core gtest gtest_main)
+    target_link_options(portalix_windows_tests PRIVATE -static)
+    # One test program under Wine: starting Wine once per test case would
+    # cost more than the cases themselves.
+    add_test(NAME windows_unit COMMAND portalix_windows_tests)
+    set_tests_properties(windows_unit PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+
+    # The end-to-end suite's helper: runs the scenario in the console and
+    # reads the console's cells back for the harness.
+    add_executable(console_helper tests/windows/console_helper.cpp)
+    target_compile_definitions(console_helper PRIVATE ${PORTALIX_WINDOWS_DEFINITIONS})
+    target_link_libraries(console_helper PRIVATE ws2_32 shell32)
+    target_link_options(console_helper PRIVATE -static)
+endif()

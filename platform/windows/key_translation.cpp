@@ -1,0 +1,211 @@
+#include "platform/windows/key_translation.h"
+
+#include "platform/windows/wide_text.h"
+
+namespace {
+
+namespace vk {
+constexpr uint16_t back = 0x08;
+constexpr uint16_t tab = 0x09;
+constexpr uint16_t enter = 0x0D;
+constexpr uint16_t shift = 0x10;
+constexpr uint16_t control = 0x11;
+constexpr uint16_t menu = 0x12; // Alt
+constexpr uint16_t pause = 0x13;
+constexpr uint16_t capital = 0x14;
+constexpr uint16_t escape = 0x1B;
+constexpr uint16_t space = 0x20;
+constexpr uint16_t leftWindows = 0x5B;
+constexpr uint16_t rightWindows = 0x5C;
+constexpr uint16_t apps = 0x5D;
+constexpr uint16_t numLock = 0x90;
+constexpr uint16_t scrollLock = 0x91;
+constexpr uint16_t leftShift = 0xA0; // ..0xA5: left and right Shift, Ctrl, Alt
+constexpr uint16_t rightAlt = 0xA5;
+constexpr uint16_t minus = 0xBD;
+constexpr uint16_t equals = 0xBB; // the key with = and +
+} // namespace vk
+
+enum class Modifier : uint8_t { none, shift, ctrl, alt };
+
+// The BIOS's codes for a key without a character, by the modifier held;
+// 0 where the key types its character instead.
+struct ExtendedKey {
+    uint16_t virtualKey;
+    uint8_t codes[4]; // none, Shift, Ctrl, Alt
+};
+
+constexpr ExtendedKey extendedKeys[] = {
+    {0x24, {0x47, 0x47, 0x77, 0x97}}, // Home
+    {0x26, {0x48, 0x48, 0x8D, 0x98}}, // Up
+    {0x21, {0x49, 0x49, 0x84, 0x99}}, // PgUp
+    {0x25, {0x4B, 0x4B, 0x73, 0x9B}}, // Left
+    {0x27, {0x4D, 0x4D, 0x74, 0x9D}}, // Right
+    {0x23, {0x4F, 0x4F, 0x75, 0x9F}}, // End
+    {0x28, {0x50, 0x50, 0x91, 0xA0}}, // Down
+    {0x22, {0x51, 0x51, 0x76, 0xA1}}, // PgDn
+    {0x2D, {0x52, 0x52, 0x92, 0xA2}}, // Ins
+    {0x2E, {0x53, 0x53, 0x93, 0xA3}}, // Del
+    {0x7A, {0x85, 0x87, 0x89, 0x8B}}, // F11
+    {0x7B, {0x86, 0x88, 0x8A, 0x8C}}, // F12
+    {vk::tab, {0, 0x0F, 0x94, 0xA5}},
+    {vk::enter, {0, 0, 0, 0x1C}},
+    {vk::back, {0, 0, 0, 0x0E}},
+    {vk::escape, {0, 0, 0, 0x01}},
+};
+
+constexpr uint16_t f1 = 0x70;
+constexpr uint8_t droppedEntry = 0xFF; // a scan code no key delivers
+constexpr uint16_t f10 = 0x79;
+constexpr uint8_t functionKeyBase[4] = {scan::f1, scan::shiftF1, scan::ctrlF1, scan::altF1};
+
+// The scan codes of the letter keys A to Z, as Alt with a letter reports them.
+constexpr uint8_t letterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+bool isModifierKey(uint16_t key) {
+    return key == vk::shift || key == vk::control || key == vk::menu || key == vk::capital ||
+           key == vk::numLock || key == vk::scrollLock || key == vk::leftWindows ||
+           key == vk::rightWindows || key == vk::apps || (key >= vk::leftShift && key <= vk::rightAlt);
+}
+
+// AltGr is Ctrl with the right Alt; where it types a character, that is
+// what the key is, not an Alt combination.
+Modifier modifierOf(const ConsoleKey& key) {
+    const bool alt = (key.controlState & (console_state::leftAlt | console_state::rightAlt)) != 0;
+    const bool ctrl = (key.controlState & (console_state::leftCtrl | console_state::rightCtrl)) != 0;
+    if (alt && !(ctrl && key.character != 0)) return Modifier::alt;
+    if (ctrl) return Modifier::ctrl;
+    if ((key.controlState & console_state::shift) != 0) return Modifier::shift;
+    return Modifier::none;
+}
+
+// The extended code for the key with the modifier, 0 for none.
+uint8_t extendedCode(uint16_t virtualKey, Modifier modifier) {
+    const auto held = static_cast<uint8_t>(modifier);
+    if (virtualKey >= f1 && virtualKey <= f10) {
+        return static_cast<uint8_t>(functionKeyBase[held] + (virtualKey - f1));
+    }
+    for (const ExtendedKey& entry : extendedKeys) {
+        if (entry.virtualKey == virtualKey) return entry.codes[held];
+    }
+    return 0;
+}
+
+// Alt with a letter, a digit, minus or equals: the codes the BIOS gives.
+uint8_t altCode(uint16_t virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return letterScans[virtualKey - 'A'];
+    if (virtualKey >= '1' && virtualKey <= '9') return static_cast<uint8_t>(scan::alt1 + (virtualKey - '1'));
+    if (virtualKey == '0') return static_cast<uint8_t>(scan::alt1 + 9);
+    if (virtualKey == vk::minus) return scan::altMinus;
+    if (virtualKey == vk::equals) return scan::altEquals;
+    return 0;
+}
+
+void setPress(KeyEvent& event, uint8_t charCode, uint8_t scanCode) {
+    event.kind = KeyEvent::Kind::press;
+    event.key = KeyPress{charCode, scanCode};
+}
+
+void setNothing(KeyEvent& event) {
+    event.kind = KeyEvent::Kind::modifierOnly;
+    event.key = KeyPress{};
+}
+
+uint8_t characterCode(wchar_t character) {
+    return character < 0x80 ? static_cast<uint8_t>(character) : codeOfGlyph(character);
+}
+
+} // namespace
+
+bool translateKey(const ConsoleKey& key, KeyEvent& event) {
+    if (!key.down) return false;
+    if (key.virtualKey == virtualKeyCancel) {
+        setPress(event, 0, scan::none);
+        return true;
+    }
+    if (isModifierKey(key.virtualKey) || key.virtualKey == vk::pause) {
+        setNothing(event);
+        return true;
+    }
+    const Modifier modifier = modifierOf(key);
+    const uint8_t scanCode = static_cast<uint8_t>(key.scanCode);
+    if (const uint8_t code = extendedCode(key.virtualKey, modifier); code != 0) {
+        setPress(event, 0, code);
+    } else if (modifier == Modifier::alt) {
+        // Alt with any other key: an entry the buffer drops.
+        const uint8_t code = altCode(key.virtualKey);
+        setPress(event, 0, code != 0 ? code : droppedEntry);
+    } else if (key.character != 0) {
+        const uint8_t code = characterCode(static_cast<wchar_t>(key.character));
+        if (code == '?' && key.character != '?') setNothing(event); // no such character on the PC
+        else setPress(event, code, scanCode);
+    } else {
+        setNothing(event);
+    }
+    return true;
+}
+
+namespace {
+
+uint16_t virtualKeyOfCharacter(uint8_t code) {
+    if (code >= 'a' && code <= 'z') return static_cast<uint16_t>(code - 'a' + 'A');
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return code;
+    switch (code) {
+    case 8: return vk::back;
+    case 9: return vk::tab;
+    case 13: return vk::enter;
+    case 27: return vk::escape;
+    case ' ': return vk::space;
+    default: return 0;
+    }
+}
+
+constexpr uint32_t stateOf[4] = {0, console_state::shift, console_state::leftCtrl, console_state::leftAlt};
+
+bool findExtended(uint8_t scanCode, uint16_t& virtualKey, uint32_t& state) {
+    for (uint8_t held = 0; held < 4; ++held) {
+        for (uint16_t key = f1; key <= f10; ++key) {
+            if (extendedCode(key, static_cast<Modifier>(held)) == scanCode) {
+                virtualKey = key;
+                state = stateOf[held];
+                return true;
+            }
+        }
+        for (const ExtendedKey& entry : extendedKeys) {
+            if (entry.codes[held] == scanCode) {
+                virtualKey = entry.virtualKey;
+                state = stateOf[held];
+                return true;
+            }
+        }
+    }
+    for (uint16_t key = '0'; key <= vk::minus; ++key) {
+        if (altCode(key) == scanCode) {
+            virtualKey = key;
+            state = console_state::leftAlt;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool consoleKeyFor(KeyPress key, ConsoleKey& record) {
+    record = ConsoleKey{};
+    record.down = true;
+    record.scanCode = key.scanCode;
+    if (key.charCode != 0) {
+        record.character = key.charCode < 0x80 ? key.charCode : glyphOf(key.charCode);
+        record.virtualKey = virtualKeyOfCharacter(key.charCode);
+        return true;
+    }
+    if (key.scanCode == scan::none) {
+        record.virtualKey = virtualKeyCancel;
+        record.controlState = console_state::leftCtrl;
+        return true;
+    }
+    return findExtended(key.scanCode, record.virtualKey, record.controlState);
+}

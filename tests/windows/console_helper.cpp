@@ -1,0 +1,187 @@
+// The Windows suite's helper, one program in two parts.
+//
+// console_helper.exe PORT COMMAND...: runs inside the console that
+// wineconsole opens. It connects to the harness on 127.0.0.1:PORT and
+// answers each request byte 'd' with the console's state and its top
+// 80x25 cells (ReadConsoleOutputW), while COMMAND (normally
+// "cmd /c RUNTEST.CMD") runs in the same console; afterwards it stays, so
+// the console and its last screen remain readable. The answer is 16
+// little-endian 32-bit numbers (cursor column, row, visibility, size;
+// buffer columns, rows; window left, top, right, bottom; input mode,
+// output mode, text attributes, the command's state: 0 running, 1 ended;
+// its exit code; 0), then per cell its UTF-16 character and its
+// attributes, 16 bits each.
+//
+// Under any other name (DOOM2.EXE, CHOCOLATE-DOOM.EXE, ...) it is a
+// stand-in for that program: it writes its command line after its own
+// name to ARGS.TXT in the current folder, says it ran, and ends.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr SHORT columns = 80;
+constexpr SHORT rows = 25;
+
+struct Command {
+    HANDLE process = nullptr;
+};
+
+bool sendAll(SOCKET link, const char* bytes, int count) {
+    while (count > 0) {
+        const int sent = send(link, bytes, count, 0);
+        if (sent <= 0) return false;
+        bytes += sent;
+        count -= sent;
+    }
+    return true;
+}
+
+void put32(std::string& out, int64_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string dump(const Command& command) {
+    const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    CONSOLE_CURSOR_INFO cursor{};
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    GetConsoleScreenBufferInfo(output, &buffer);
+    GetConsoleCursorInfo(output, &cursor);
+    GetConsoleMode(input, &inputMode);
+    GetConsoleMode(output, &outputMode);
+    CHAR_INFO cells[columns * rows] = {};
+    SMALL_RECT region{0, 0, columns - 1, rows - 1};
+    ReadConsoleOutputW(output, cells, COORD{columns, rows}, COORD{0, 0}, &region);
+    DWORD exitCode = STILL_ACTIVE;
+    if (command.process != nullptr) GetExitCodeProcess(command.process, &exitCode);
+    CloseHandle(output);
+    CloseHandle(input);
+
+    std::string out;
+    const int64_t header[16] = {buffer.dwCursorPosition.X, buffer.dwCursorPosition.Y, cursor.bVisible ? 1 : 0,
+                                static_cast<int64_t>(cursor.dwSize), buffer.dwSize.X, buffer.dwSize.Y,
+                                buffer.srWindow.Left, buffer.srWindow.Top, buffer.srWindow.Right,
+                                buffer.srWindow.Bottom, inputMode, outputMode, buffer.wAttributes,
+                                exitCode == STILL_ACTIVE ? 0 : 1, static_cast<int64_t>(exitCode), 0};
+    for (int64_t value : header) put32(out, value);
+    for (const CHAR_INFO& cell : cells) {
+        const auto character = static_cast<uint16_t>(cell.Char.UnicodeChar);
+        out += static_cast<char>(character & 0xFF);
+        out += static_cast<char>(character >> 8);
+        out += static_cast<char>(cell.Attributes & 0xFF);
+        out += static_cast<char>(cell.Attributes >> 8);
+    }
+    return out;
+}
+
+SOCKET connectTo(int port) {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return INVALID_SOCKET;
+    const SOCKET link = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(link, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return INVALID_SOCKET;
+    return link;
+}
+
+// The command in a job that ends with this helper, so nothing it started
+// outlives the session.
+bool startCommand(const wchar_t* commandLine, Command& command) {
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job != nullptr) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+    CloseHandle(process.hThread);
+    command.process = process.hProcess;
+    return true;
+}
+
+// Everything after the program's own name and the blanks behind it.
+const wchar_t* afterFirstArgument(const wchar_t* line, int arguments) {
+    for (int skipped = 0; skipped < arguments; ++skipped) {
+        bool quoted = false;
+        while (*line != L'\0' && (quoted || (*line != L' ' && *line != L'\t'))) {
+            if (*line == L'"') quoted = !quoted;
+            ++line;
+        }
+        while (*line == L' ' || *line == L'\t') ++line;
+    }
+    return line;
+}
+
+int serve(int port, const wchar_t* commandLine) {
+    const SOCKET link = connectTo(port);
+    if (link == INVALID_SOCKET) return 2;
+    Command command;
+    if (!startCommand(commandLine, command)) {
+        sendAll(link, "!", 1);
+        return 3;
+    }
+    char request = 0;
+    while (recv(link, &request, 1, 0) == 1) {
+        if (request != 'd') continue;
+        const std::string answer = dump(command);
+        if (!sendAll(link, answer.data(), static_cast<int>(answer.size()))) break;
+    }
+    return 0; // the harness went away: the job ends what the command left
+}
+
+// What a stand-in leaves: its arguments as the interpreter passed them.
+int standIn(const wchar_t* ownName) {
+    const wchar_t* arguments = afterFirstArgument(GetCommandLineW(), 1);
+    FILE* file = _wfopen(L"ARGS.TMP", L"wb");
+    if (file != nullptr) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, arguments, -1, nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+        if (length > 1) WideCharToMultiByte(CP_UTF8, 0, arguments, -1, bytes.data(), length, nullptr, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        MoveFileExW(L"ARGS.TMP", L"ARGS.TXT", MOVEFILE_REPLACE_EXISTING);
+    }
+    std::wprintf(L"%ls stand-in ran\n", ownName);
+    return 0;
+}
+
+} // namespace
+
+int main() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != L'\0'; ++p) {
+        if (*p == L'\\' || *p == L'/') name = p + 1;
+    }
+    std::wstring base(name);
+    for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+    if (base != L"CONSOLE_HELPER.EXE") {
+        const size_t dot = base.rfind(L'.');
+        return standIn(base.substr(0, dot).c_str());
+    }
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr || count < 3) return 1;
+    const int port = _wtoi(argv[1]);
+    return serve(port, afterFirstArgument(GetCommandLineW(), 2));
+}
