@@ -1,28 +1,43 @@
 #!/bin/sh
 # Portalix's benchmarks, in one command:
-#   bench/run_all.sh [run_benchmarks.py options, e.g. --runs 50 --only keys]
-# Installs what is missing, builds Portalix and the reference programs in
-# build/bench, then measures start-up, bytes to the terminal, key-to-screen
-# time, the output relay and memory, each beside its reference in the same
-# run. It reports figures and never fails on one.
+#   bench/run_all.sh [--runs N] [--only NAME ...] [mib=1,10,100] [seq=2000000] [rounds=3]
+# NAME: startup, bytes, keys, flood, memory. Installs what is missing,
+# builds Portalix, the benchmark drivers and the reference programs in
+# build/bench (CMake, PORTALIX_BENCH), then runs each driver: every figure
+# beside its reference from the same run, printed with the ratio. It never
+# fails on a number, only on a run that could not be measured.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build/bench"
 
-"$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev python3 dialog binutils
+"$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev dialog binutils
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTALIX_TESTS=OFF >/dev/null
-cmake --build "$build" --target portalix portalix-command portalix_core >/dev/null
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPORTALIX_TESTS=OFF -DPORTALIX_BENCH=ON >/dev/null
+cmake --build "$build" >/dev/null
 
-# The references and helpers: ncurses drawing the same screens, a bare key
-# echo, the wrapper that reads a program's peak memory, and the timing of
-# the escape sequence tables. (The one-write floor is built by the
-# benchmark itself, from the bytes of the welcome screen.)
-g++ -O2 -Wall -Wextra -o "$build/ncurses_replay" "$repo/bench/ncurses_replay.cpp" \
-    $(pkg-config --cflags --libs ncursesw)
-g++ -O2 -Wall -Wextra -o "$build/echo_keys" "$repo/bench/echo_keys.cpp"
-g++ -O2 -Wall -Wextra -o "$build/rss_run" "$repo/bench/rss_run.cpp"
-g++ -O2 -Wall -Wextra -std=c++20 -I"$repo" -o "$build/codes_cost" "$repo/bench/codes_cost.cpp" \
-    "$build/libportalix_core.a" $(pkg-config --libs vterm tinfo) -pthread
+runs=30
+only=""
+extra=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --runs) runs=$2; shift 2 ;;
+        --only) only="$only $2"; shift 2 ;;
+        *=*) extra="$extra $1"; shift ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+[ -n "$only" ] || only="startup bytes keys flood memory"
 
-exec python3 "$repo/bench/run_benchmarks.py" --build "$build" "$@"
+echo "Portalix benchmarks"
+echo "   cpu: $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores online"
+echo "   kernel: $(uname -sr); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "   compiler: $(g++ --version | head -n 1)"
+echo "   libvterm $(pkg-config --modversion vterm), ncurses $(pkg-config --modversion ncursesw)"
+
+failed=0
+for name in $only; do
+    # shellcheck disable=SC2086 # the NAME=VALUE options are words
+    "$build/bench_$name" --build "$build" --runs "$runs" $extra || failed=1
+done
+exit $failed

@@ -1,0 +1,193 @@
+// Start to first screen: from just before the spawn to the read that
+// brings the last byte of the complete first screen, for Portalix, the
+// one-write floor (a plain C program writing the very same bytes in one
+// write), the floor with libvterm and libtinfo loaded, and dialog.
+//
+//   bench_startup --build DIR [--runs N]
+//   bench_startup --capture PORTALIX OUT_FILE   (the floor's bytes, at build time)
+//
+// Each contender's byte count and screen come from a first, untimed run.
+// A timed run does nothing between the spawn and the last byte but read
+// into a buffer: the terminal query is not answered (Portalix does not
+// wait for the answer before its first frame), and the bytes go to the
+// screen only afterwards, where the screen is checked against the one the
+// untimed run showed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/harness/session.h"
+
+namespace bench {
+namespace {
+
+constexpr size_t mostBytes = 16384;
+
+struct Contender {
+    Contender(std::string name_, Spawn spawn_) : name(std::move(name_)), spawn(std::move(spawn_)) {}
+    std::string name;
+    Spawn spawn;
+    std::string bytes;             // the untimed run's first screen, byte for byte
+    std::vector<std::string> rows; // its screen
+    std::vector<double> times_ms;
+    std::vector<double> query_ms;  // portalix: spawn to its terminal query
+};
+
+std::vector<std::string> rowsOf(const VtScreen& screen) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < bench::rows; ++row) rows.push_back(screen.rowText(row));
+    return rows;
+}
+
+// The untimed run: everything up to half a second of quiet, queries answered.
+void calibrate(Contender& contender, std::string_view mark) {
+    Session session(contender.spawn);
+    session.readUntil([&] { return session.screen.contains(mark); });
+    session.readUntilQuiet(500, 10000);
+    if (!session.screen.contains(mark)) cannotMeasure(contender.name + " showed no first screen:\n" + session.screen.dump());
+    contender.bytes = session.output;
+    contender.rows = rowsOf(session.screen);
+}
+
+// One timed run: read(2) into a buffer until the bytes are all there.
+void timedRun(Contender& contender, std::string_view query) {
+    static char buffer[mostBytes];
+    struct Read {
+        int64_t at_ns;
+        ssize_t bytes;
+    } first{0, 0};
+    const size_t expected = contender.bytes.size();
+    size_t got = 0;
+    PtyProgram program(contender.spawn);
+    while (got < expected) {
+        const ssize_t n = program.readSome(buffer + got, sizeof buffer - got, 10000);
+        if (n <= 0) break;
+        if (got == 0) first = Read{program.lastReadNs(), n};
+        got += static_cast<size_t>(n);
+    }
+    const int64_t took_ns = program.lastReadNs() - program.startedNs();
+    program.kill();
+    if (got < expected) cannotMeasure(contender.name + ": first screen incomplete");
+    VtScreen screen;
+    screen.feed(std::string_view(buffer, got));
+    if (rowsOf(screen) != contender.rows) cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
+    contender.times_ms.push_back(static_cast<double>(took_ns) / 1e6);
+    if (!query.empty() && static_cast<size_t>(first.bytes) == query.size() &&
+        std::string_view(buffer, query.size()) == query) {
+        contender.query_ms.push_back(static_cast<double>(first.at_ns - program.startedNs()) / 1e6);
+    }
+}
+
+// The welcome screen's text with its blank rows run together, for dialog.
+std::string welcomeText(const std::vector<std::string>& rows) {
+    std::string text;
+    int blanks = 0;
+    for (const std::string& row : rows) {
+        if (row.empty()) {
+            ++blanks;
+            continue;
+        }
+        if (!text.empty()) text += blanks > 0 ? "\n\n" : "\n";
+        blanks = 0;
+        text += row;
+    }
+    return text;
+}
+
+// What the key-reporting query and the device-attributes request at the
+// start look like: the first write, where Portalix sends them alone.
+std::string queryOf(const std::string& bytes) {
+    const size_t end = bytes.find(deviceAttributesQuery);
+    return end == std::string::npos ? std::string() : bytes.substr(0, end + deviceAttributesQuery.size());
+}
+
+int capture(const std::string& portalix, const std::string& out_path) {
+    const Scratch scratch;
+    Contender contender("portalix", scratch.spawn({portalix}));
+    calibrate(contender, welcomeMark);
+    std::ofstream out(out_path);
+    for (size_t i = 0; i < contender.bytes.size(); ++i) {
+        out << (i > 0 ? "," : "") << static_cast<unsigned>(static_cast<unsigned char>(contender.bytes[i]));
+    }
+    out << "\n";
+    return out ? 0 : 2;
+}
+
+void codesCost(const Options& options) {
+    const std::string command = options.tool("codes_cost") + " xterm-256color";
+    FILE* pipe = popen(command.c_str(), "r");
+    double first_us = 0;
+    double warm_us = 0;
+    if (pipe != nullptr && std::fscanf(pipe, "%lf %lf", &first_us, &warm_us) == 2) {
+        std::printf("   %.2f ms of it working out its escape sequences from terminfo (codes_cost: a first call;"
+                    " %.2f ms once warm)\n", first_us / 1000, warm_us / 1000);
+    }
+    if (pipe != nullptr) pclose(pipe);
+}
+
+void report(std::vector<Contender>& contenders, const Options& options) {
+    std::printf("   %-34s %10s %8s %8s %7s\n", "program", "median ms", "p10", "p90", "bytes");
+    for (const Contender& c : contenders) {
+        std::printf("   %-34s %10.3f %8.3f %8.3f %7zu\n", c.name.c_str(), medianOf(c.times_ms),
+                    quantileOf(c.times_ms, 0.1), quantileOf(c.times_ms, 0.9), c.bytes.size());
+    }
+    const double portalix = medianOf(contenders[0].times_ms);
+    const double floor = medianOf(contenders[1].times_ms);
+    const double libraries = medianOf(contenders[2].times_ms);
+    std::printf("   portalix %.3f ms, one-write floor %.3f ms: %.2fx\n", portalix, floor, ratioOf(portalix, floor));
+    std::printf("   the floor with libvterm and libtinfo loaded, against the plain floor: %+.3f ms\n", libraries - floor);
+    codesCost(options);
+    if (!contenders[0].query_ms.empty()) {
+        const double query = medianOf(contenders[0].query_ms);
+        std::printf("   portalix's terminal query comes %.3f ms after the spawn, the last byte of its frame %.3f ms"
+                    " after that\n", query, portalix - query);
+    }
+    if (contenders.size() > 3) {
+        const double dialog = medianOf(contenders[3].times_ms);
+        std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", dialog, ratioOf(dialog, portalix));
+    }
+    std::printf("   (runs: %d each, interleaved; every timed screen checked against the untimed run's)\n",
+                options.runs);
+}
+
+int run(const Options& options) {
+    std::printf("\n== 1. Start to first screen (spawn to the last byte of the complete first screen, 80x25 pty)\n");
+    const Scratch scratch;
+    std::vector<Contender> contenders;
+    contenders.emplace_back("portalix", scratch.spawn({options.tool("portalix")}));
+    calibrate(contenders[0], welcomeMark);
+    contenders.emplace_back("one-write floor (C, dynamic)", scratch.spawn({options.tool("one_frame")}));
+    contenders.emplace_back("floor + libvterm, libtinfo", scratch.spawn({options.tool("one_frame_libraries")}));
+    for (size_t i = 1; i < contenders.size(); ++i) {
+        calibrate(contenders[i], welcomeMark);
+        if (contenders[i].bytes != contenders[0].bytes) cannotMeasure(contenders[i].name + " writes other bytes");
+    }
+    const std::string dialog = "/usr/bin/dialog";
+    if (access(dialog.c_str(), X_OK) == 0) {
+        contenders.emplace_back("dialog --msgbox (the welcome text)",
+                              scratch.spawn({dialog, "--msgbox", welcomeText(contenders[0].rows), "25", "80"}));
+        calibrate(contenders.back(), "OK");
+    } else {
+        std::printf("   dialog is not installed: left out\n");
+    }
+    const std::string query = queryOf(contenders[0].bytes);
+    for (int run = 0; run < options.runs; ++run) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            Contender& contender = contenders[(k + static_cast<size_t>(run)) % contenders.size()];
+            timedRun(contender, &contender == &contenders[0] ? query : std::string());
+        }
+    }
+    report(contenders, options);
+    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--capture") return bench::capture(argv[2], argv[3]);
+    return bench::run(bench::parseOptions(argc, argv));
+}
