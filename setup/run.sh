@@ -7,4 +7,4 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev
 (cd "$repo" && cmake --preset run >/dev/null && cmake --build --preset run)
 "$repo/setup/packages.sh" chocolate-doom freedoom
-PATH="$repo/scripts:$PATH" exec "$repo/build/run/portalix" "$@"
+exec "$repo/build/run/portalix" "$@"
