@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/posix/terminal/terminal_posix.h"
 
@@ -149,6 +152,61 @@ TEST_F(PtyTerminal, AResizeDuringAKeyWaitRedrawsTheLastFrame) {
     KeyEvent event{};
     EXPECT_FALSE(terminal.nextEvent(event, 50));
     EXPECT_NE(drainOutput().find("menu"), std::string::npos);
+}
+
+// A signal whose default action ends the process: the terminal is taken
+// over in a child, which the signal then ends, and the terminal is found
+// cooked and its cursor shown again.
+TEST(SignalEnd, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
+    const std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGSYS,  SIGTRAP, SIGPOLL, SIGPWR,    SIGTERM, SIGRTMIN + 2};
+    for (const int signal : signals) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        grantpt(master);
+        unlockpt(master);
+        const winsize size{25, 80, 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
+        const std::string slavePath = ptsname(master);
+        int ready[2] = {-1, -1};
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            PosixTerminal terminal;
+            if (terminal.open(slavePath.c_str()) != TerminalOpening::opened || !terminal.takeOver()) _exit(2);
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << strsignal(signal);
+        close(ready[0]);
+        const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+        termios modes{};
+        tcgetattr(slave, &modes);
+        EXPECT_EQ(modes.c_lflag & ICANON, 0u) << "raw while taken";
+
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        tcgetattr(slave, &modes);
+        EXPECT_NE(modes.c_lflag & ICANON, 0u) << strsignal(signal);
+        EXPECT_NE(modes.c_lflag & ECHO, 0u) << strsignal(signal);
+        std::string out;
+        char chunk[4096];
+        pollfd input{master, POLLIN, 0};
+        while (poll(&input, 1, 50) > 0) {
+            const ssize_t n = read(master, chunk, sizeof chunk);
+            if (n <= 0) break;
+            out.append(chunk, static_cast<size_t>(n));
+        }
+        EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << strsignal(signal);
+        close(slave);
+        close(master);
+    }
 }
 
 } // namespace

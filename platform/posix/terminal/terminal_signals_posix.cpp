@@ -9,8 +9,19 @@
 
 namespace {
 
-constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
-                                SIGBUS, SIGFPE, SIGILL, SIGPIPE};
+// Signals whose default action does not end the process; SIGXFSZ is
+// ignored from the start (a write past the size limit fails instead).
+constexpr int survivedSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                                   SIGCHLD, SIGURG,  SIGWINCH, SIGXFSZ};
+
+// Every other signal ends the process when it comes, the real-time ones
+// included, and each of them must give the terminal back first.
+bool endsTheProcess(int signal) {
+    for (const int survived : survivedSignals) {
+        if (signal == survived) return false;
+    }
+    return signal < 32 || (signal >= SIGRTMIN && signal <= SIGRTMAX);
+}
 
 struct Bytes {
     static constexpr size_t capacity = 256;
@@ -71,7 +82,9 @@ void setHandler(int signal, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     // No second signal may cut into a restore that is under way.
-    for (const int fatal : fatalSignals) sigaddset(&action.sa_mask, fatal);
+    for (int other = 1; other < NSIG; ++other) {
+        if (endsTheProcess(other)) sigaddset(&action.sa_mask, other);
+    }
     sigaddset(&action.sa_mask, SIGTSTP);
     sigaction(signal, &action, nullptr);
 }
@@ -147,7 +160,9 @@ bool install(const SignalHandover& handover) {
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
     state.armed = 1;
-    for (const int signal : fatalSignals) setHandler(signal, onFatal, SA_RESETHAND | SA_ONSTACK);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (endsTheProcess(signal)) setHandler(signal, onFatal, SA_RESETHAND | SA_ONSTACK);
+    }
     setHandler(SIGTSTP, onStop, SA_RESTART | SA_ONSTACK);
     setHandler(SIGCONT, onContinue, SA_RESTART | SA_ONSTACK);
     setHandler(SIGWINCH, onResize, SA_RESTART | SA_ONSTACK);
