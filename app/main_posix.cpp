@@ -44,6 +44,7 @@ int failedStartup(TerminalOpening opening) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepareProcess();
     const ArgumentsAnswer arguments = answerArguments(argc, argv);
     if (!arguments.runLauncher) return arguments.exitCode;
 

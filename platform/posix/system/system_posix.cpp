@@ -1,5 +1,6 @@
 #include "platform/posix/system/system_posix.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,15 @@ void PosixProcess::restoreConsole(Position cursor) { terminal_.giveBack(cursor);
 // Nothing is buffered in Portalix itself; exit flushes what the C
 // library may hold.
 void PosixProcess::exitProcess(uint8_t code) { std::exit(code); }
+
+void prepareProcess() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is this one: those below it are open.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
+}
 
 int reportStartupFailure(const char* text) {
     const uint8_t crLf[] = {13, 10};

@@ -47,6 +47,12 @@ private:
     bool outputRedirected_ = false;
 };
 
+// The process made fit for the run, before anything else is opened:
+// standard input, output and error closed at the start are opened on
+// /dev/null, so that no file or pipe of Portalix's own takes their numbers
+// (and the failure report goes nowhere instead of into one of them).
+void prepareProcess();
+
 // A start-up failure: CR LF, the text, CR LF on standard output, before
 // the terminal has been touched. Returns the exit code.
 int reportStartupFailure(const char* text);
