@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <sstream>
 
 #include "fake_platform.h"
+#include "platform/posix/system/system_posix.h"
 
 namespace {
 
@@ -170,6 +173,33 @@ TEST_F(PosixFiles, AFileLockedByAnotherWriterIsPermissionDenied) {
     EXPECT_EQ(append("p", "x"), Failure::permissionDenied);
     ::close(other);
     EXPECT_EQ(contentOf("P"), "keep");
+}
+
+// The exit code of a child that ran body, or -1 when a signal ended it.
+template <typename Body>
+int inChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Beyond the file size limit a write fails as on a full disk, instead of
+// the limit's signal ending the process half-way through the line.
+TEST_F(PosixFiles, TheFileSizeLimitIsAFullDisk) {
+    const std::string before(1000, 'k');
+    makeFile("P.TXT", before);
+    const int code = inChild([&] {
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        prepareProcess();
+        const std::string line(100, 'x');
+        if (append("p.txt", line.c_str()) != Failure::diskFull) return 1;
+        return contentOf("P.TXT") == before ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "-1: ended by the signal, 1: another failure, 2: the file changed";
+    EXPECT_EQ(contentOf("P.TXT"), before);
 }
 
 // A small file system of its own, filled up: only root may mount one.

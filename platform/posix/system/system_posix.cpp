@@ -1,6 +1,7 @@
 #include "platform/posix/system/system_posix.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,6 +84,7 @@ void prepareProcess() {
         const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) close(opened);
     }
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int reportStartupFailure(const char* text) {

@@ -50,7 +50,9 @@ private:
 // The process made fit for the run, before anything else is opened:
 // standard input, output and error closed at the start are opened on
 // /dev/null, so that no file or pipe of Portalix's own takes their numbers
-// (and the failure report goes nowhere instead of into one of them).
+// (and the failure report goes nowhere instead of into one of them); and
+// a write past the file size limit fails (as a full disk) instead of
+// ending the process half-way through a line.
 void prepareProcess();
 
 // A start-up failure: CR LF, the text, CR LF on standard output, before
