@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -183,6 +184,28 @@ int inChild(Body body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PosixFiles, APipeIsRefusedWithoutReleasingItsWaitingReader) {
+    ASSERT_EQ(::mkfifo("PIPE", 0666), 0);
+    int released[2] = {-1, -1};
+    ASSERT_EQ(::pipe(released), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) { // waits in open for a writer, then says so
+        ::open("PIPE", O_RDONLY);
+        ::_exit(::write(released[1], "r", 1) == 1 ? 0 : 1);
+    }
+    ::close(released[1]);
+    ::usleep(100 * 1000);
+    EXPECT_EQ(append("pipe", "x"), Failure::pathFileAccessError);
+    pollfd news{released[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&news, 1, 300), 0) << "the reader was released";
+    const int writer = ::open("PIPE", O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(writer, 0);
+    EXPECT_EQ(::poll(&news, 1, 5000), 1);
+    ::close(writer);
+    ::close(released[0]);
+    ::waitpid(reader, nullptr, 0);
 }
 
 // Beyond the file size limit a write fails as on a full disk, instead of

@@ -166,12 +166,15 @@ FileStatus PosixFileSystem::hostPath(const FilePath& path, std::string& host) co
 }
 
 // A file without any write permission counts as read-only even where the
-// host would let this process write it, as it would for root.
+// host would let this process write it, as it would for root. Anything but
+// a plain file is refused before it is opened, since opening a pipe
+// releases its waiting reader and opening a device can set it going; what
+// is opened after all (the entry changed in between) is refused by fstat.
 FileStatus PosixFileSystem::open(const FilePath& path, FileHandle& handle) {
     std::string host;
     if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
     struct stat status {};
-    if (::stat(host.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & anyWrite) == 0) {
+    if (::stat(host.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || (status.st_mode & anyWrite) == 0)) {
         return FileStatus::accessDenied;
     }
     const int fd = ::open(host.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -184,6 +187,7 @@ FileStatus PosixFileSystem::create(const FilePath& path, FileHandle& handle) {
     if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
     const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0) return takeOpened(fd, handle);
+    if (errno == EEXIST) return FileStatus::alreadyExists;
     // The host's nearest sign of a directory without room for one more entry.
     if (errno == ENOSPC || errno == EDQUOT) return FileStatus::directoryFull;
     return statusOf(errno);
