@@ -18,6 +18,7 @@ Failure failureFor(FileStatus status) {
     case FileStatus::fileNotFound:
     case FileStatus::pathNotFound: return Failure::pathNotFound;
     case FileStatus::accessDenied:
+    case FileStatus::alreadyExists:
     case FileStatus::noFreeHandle: return Failure::pathFileAccessError;
     case FileStatus::sharingViolation:
     case FileStatus::writeProtected: return Failure::permissionDenied;
@@ -60,11 +61,17 @@ private:
         }
     }
 
+    // A file that another program creates between the two steps is its
+    // file: the line goes at its end, and a failure leaves it in place.
     void openOrCreate() {
         FileStatus status = files_.open(path_, handle_);
         if (status == FileStatus::fileNotFound) {
             status = files_.create(path_, handle_);
             created_ = true;
+        }
+        if (status == FileStatus::alreadyExists) {
+            status = files_.open(path_, handle_);
+            created_ = false;
         }
         if (status != FileStatus::ok) raiseFailure(failureFor(status), site_);
     }

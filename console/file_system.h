@@ -23,6 +23,7 @@ enum class FileStatus : uint8_t {
     deviceError,      // any other disk or device error
     nameTooLong,      // the host cannot hold the name it maps to
     noSuchDrive,
+    alreadyExists,    // create: another program made a file of that name meanwhile
 };
 
 enum class FileHandle : uint16_t {};
@@ -38,7 +39,8 @@ public:
     // Opens an existing plain file for reading and writing, at its first byte.
     virtual FileStatus open(const FilePath& path, FileHandle& handle) = 0;
     // Creates a new empty file with normal attributes, open for reading and
-    // writing; a file of that name must not exist yet.
+    // writing; a file of that name must not exist yet (alreadyExists when
+    // one has come since open found none).
     virtual FileStatus create(const FilePath& path, FileHandle& handle) = 0;
     virtual FileStatus size(FileHandle handle, uint32_t& bytes) = 0;
     virtual FileStatus seek(FileHandle handle, uint32_t position) = 0;

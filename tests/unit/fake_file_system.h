@@ -78,7 +78,8 @@ public:
         if (FileStatus injected = take(Op::create); injected != FileStatus::ok) return injected;
         const std::string full = fullPath(path);
         if (FileStatus status = checkPlace(path, full); status != FileStatus::ok) return status;
-        if (directories.count(full) != 0 || files.count(full) != 0) return FileStatus::accessDenied;
+        if (directories.count(full) != 0) return FileStatus::accessDenied;
+        if (files.count(full) != 0) return FileStatus::alreadyExists;
         files[full] = File{};
         handle = hand(full);
         return FileStatus::ok;

@@ -225,6 +225,47 @@ TEST_F(PosixFiles, TheFileSizeLimitIsAFullDisk) {
     EXPECT_EQ(contentOf("P.TXT"), before);
 }
 
+// Another program creates the file between this one's look and its create.
+class CreatedMeanwhile final : public FileSystem {
+public:
+    explicit CreatedMeanwhile(FileSystem& host) : host_(host) {}
+    uint8_t currentDrive() const override { return host_.currentDrive(); }
+    bool driveExists(uint8_t drive) const override { return host_.driveExists(drive); }
+    uint16_t currentDirectoryDepth(uint8_t drive) const override { return host_.currentDirectoryDepth(drive); }
+    FileStatus open(const FilePath& path, FileHandle& handle) override {
+        const FileStatus status = host_.open(path, handle);
+        if (status == FileStatus::fileNotFound && !raced_) {
+            raced_ = true;
+            std::ofstream("P.TXT", std::ios::binary) << "other\r\n";
+        }
+        return status;
+    }
+    FileStatus create(const FilePath& path, FileHandle& handle) override { return host_.create(path, handle); }
+    FileStatus size(FileHandle handle, uint32_t& bytes) override { return host_.size(handle, bytes); }
+    FileStatus seek(FileHandle handle, uint32_t position) override { return host_.seek(handle, position); }
+    FileStatus read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) override {
+        return host_.read(handle, into, count, got);
+    }
+    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) override {
+        return host_.write(handle, bytes, count, written);
+    }
+    FileStatus setLength(FileHandle handle, uint32_t length) override { return host_.setLength(handle, length); }
+    FileStatus close(FileHandle handle) override { return host_.close(handle); }
+    FileStatus remove(const FilePath& path) override { return host_.remove(path); }
+
+private:
+    FileSystem& host_;
+    bool raced_ = false;
+};
+
+TEST_F(PosixFiles, TheLoserOfACreateRaceAppendsToTheWinnersFile) {
+    CreatedMeanwhile racing(files);
+    Console racer{Platform{display, keys, clock, environment, commands, racing, process}};
+    installFailureHandler(&handler);
+    EXPECT_NO_THROW(racer.appendLine("p.txt", "mine"));
+    EXPECT_EQ(contentOf("P.TXT"), "other\r\nmine\r\n");
+}
+
 // A small file system of its own, filled up: only root may mount one.
 class FullDisk {
 public:
