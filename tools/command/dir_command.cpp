@@ -92,15 +92,18 @@ public:
     }
 };
 
-std::vector<ListedFile> filesIn(const std::string& folder) {
+// Only the entries listed are looked up: a folder of thousands of files
+// with a few that match costs a few lookups, not thousands.
+std::vector<ListedFile> filesIn(const std::string& folder, std::string_view pattern) {
     std::vector<ListedFile> files;
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) return files;
     while (const dirent* entry = readdir(listing)) {
+        if (!isListed(entry->d_name, pattern)) continue;
         ListedFile file;
         file.name = entry->d_name;
         struct stat status{};
-        if (stat((folder + "/" + file.name).c_str(), &status) != 0) continue;
+        if (fstatat(dirfd(listing), entry->d_name, &status, 0) != 0) continue;
         file.folder = S_ISDIR(status.st_mode);
         file.size_bytes = static_cast<uint64_t>(status.st_size);
         localtime_r(&status.st_mtime, &file.modified);
@@ -132,7 +135,7 @@ int runDirCommand(const std::vector<std::string>& words) {
     }
     const std::string folder = currentFolder();
     const auto lines =
-        listingLines(folder, filesIn(folder), request.pattern, freeBytesIn(folder));
+        listingLines(folder, filesIn(folder, request.pattern), request.pattern, freeBytesIn(folder));
     return showListing(lines, request.paged, output) ? 0 : 1;
 }
 

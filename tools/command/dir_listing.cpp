@@ -25,11 +25,6 @@ std::string timeText(const std::tm& time) {
     return formatted("%2d:%02d%c", hour, time.tm_min, time.tm_hour < 12 ? 'a' : 'p');
 }
 
-bool isShown(const ListedFile& file, std::string_view pattern) {
-    const bool hidden = file.name[0] == '.' && file.name != "." && file.name != "..";
-    return !hidden && (pattern.empty() || wildcardMatches(pattern, file.name));
-}
-
 bool listedBefore(const ListedFile& a, const ListedFile& b) {
     const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
     if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
@@ -38,6 +33,11 @@ bool listedBefore(const ListedFile& a, const ListedFile& b) {
 }
 
 } // namespace
+
+bool isListed(std::string_view name, std::string_view pattern) {
+    const bool hidden = name[0] == '.' && name != "." && name != "..";
+    return !hidden && (pattern.empty() || wildcardMatches(pattern, name));
+}
 
 std::string entryLine(const ListedFile& file) {
     const std::string size = file.folder ? std::string("<DIR>") : std::to_string(file.size_bytes);
@@ -55,7 +55,7 @@ std::vector<std::string> listingLines(std::string_view hostFolder, std::vector<L
                                       std::string_view pattern, uint64_t free_bytes) {
     std::vector<std::string> lines = {"", " Volume in drive C has no label",
                                       " Directory of " + driveTitle(hostFolder), ""};
-    std::erase_if(files, [pattern](const ListedFile& file) { return !isShown(file, pattern); });
+    std::erase_if(files, [pattern](const ListedFile& file) { return !isListed(file.name, pattern); });
     if (files.empty()) {
         lines.push_back("File not found");
         return lines;

@@ -22,6 +22,11 @@ struct ListedFile {
     std::tm modified{}; // local time
 };
 
+// Whether a directory entry's name is listed for pattern (empty: every
+// name): hidden names never are. Decided from the name alone, so that only
+// the names listed need to be looked up.
+bool isListed(std::string_view name, std::string_view pattern);
+
 // One line of the listing: name, extension, size or <DIR>, date MM-DD-YY
 // and time like 12:34p.
 std::string entryLine(const ListedFile& file);
