@@ -4,7 +4,7 @@ import os
 
 from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU, PRESS_A_KEY,
                      PWAD_QUESTION, check, check_attr, check_level_menu, check_rows, closing_rows, is_difficulty_menu,
-                     is_main_menu, is_more_prompt, is_options_menu, launched_with, main_menu_key, more_answer,
+                     is_main_menu, is_more_prompt, is_options_menu, launched_with, MAIN_MENU, main_menu_key, more_answer,
                      open_level_menu, open_options_menu, options_entry, page_through_listing,
                      pwad_prompt_and_confirmation, refuse_level_entries, to_main_menu)
 
@@ -209,6 +209,36 @@ def test_pwad_name_typed_ahead_of_the_listing(ctx):
     s.wait_for(is_main_menu, "the main menu")
     s.keys("6")
     closing_rows(s.wait_exit(), 1)
+
+
+def test_pwad_listing_shows_control_bytes_in_names_as_stand_ins(ctx):
+    """A name holding ESC [2J would blank the screen if its bytes reached the terminal."""
+    for name in [b"\x1b[2Jx.wad", b"plain.wad"]:
+        with open(os.path.join(ctx.tmp.encode(), name), "w") as f:
+            f.write("PWAD")
+    s = ctx.session().start()
+    to_main_menu(s)
+    s.keys("4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.line("/D")
+    screen = s.wait_for(lambda x: x.contains("bytes free") and x.row_text(x.cursor_row - 1) == PWAD_QUESTION[1],
+                        "the listing and the question again")
+    check(screen.find("?[2JX") is not None, "the name with its ESC shown as ?", screen)
+    check(screen.find("PLAIN") is not None and screen.find("2 file(s)") is not None, "both files listed", screen)
+    check_rows(screen, 1, MAIN_MENU)  # not blanked
+
+
+def test_pwad_listing_in_a_removed_folder_says_so(ctx):
+    s = ctx.session().start()
+    to_main_menu(s)
+    os.rmdir(ctx.tmp)
+    s.keys("4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.line("/D")
+    screen = s.wait_for(lambda x: x.row_text(x.cursor_row - 1) == PWAD_QUESTION[1] and x.cursor_row > 10,
+                        "the question again")
+    check(screen.find("Invalid directory") is not None, "the listing says the folder is gone", screen)
+    check(screen.find("Directory of") is None, "no other folder is listed instead", screen)
 
 
 def test_level_entry_edited_with_keys(ctx):

@@ -186,6 +186,14 @@ TEST(DirListingTest, ListsTheMatchingFilesSortedWithTheirTotals) {
     EXPECT_EQ(everything[9], "       5 file(s)       325 bytes");
 }
 
+TEST(DirListingTest, ControlCharactersInTextBecomeStandIns) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1b[2Jx.wad", "?[2Jx.wad"}, {"a\tb\rc\x7f", "a?b?c?"},
+        {"\xc2\x9b" "2J", "?2J"},       {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(visibleText(text), shown) << text;
+}
+
 TEST(DirListingTest, NoMatchSaysFileNotFound) {
     const auto lines = listingLines("/games", {{"readme.txt", false, 5, {}}}, "*.WAD", 99);
     ASSERT_EQ(lines.size(), 5u);

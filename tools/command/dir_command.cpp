@@ -77,7 +77,7 @@ bool readOneKey() {
 
 class TerminalListing final : public ListingOutput {
 public:
-    void writeLine(const std::string& line) override { writeAll(line + "\r\n"); }
+    void writeLine(const std::string& line) override { writeAll(visibleText(line) + "\r\n"); }
     // Raw before the prompt shows: a key pressed at once must not be taken
     // as the start of a line.
     bool pause() override {
@@ -119,9 +119,12 @@ uint64_t freeBytesIn(const std::string& folder) {
     return static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
-std::string currentFolder() {
-    char folder[PATH_MAX];
-    return getcwd(folder, sizeof folder) != nullptr ? folder : "/";
+// False when the current folder has been removed (or cannot be named).
+bool currentFolder(std::string& folder) {
+    char path[PATH_MAX];
+    if (getcwd(path, sizeof path) == nullptr) return false;
+    folder = path;
+    return true;
 }
 
 } // namespace
@@ -133,7 +136,11 @@ int runDirCommand(const std::vector<std::string>& words) {
         output.writeLine(request.error);
         return 1;
     }
-    const std::string folder = currentFolder();
+    std::string folder;
+    if (!currentFolder(folder)) {
+        output.writeLine("Invalid directory");
+        return 1;
+    }
     const auto lines =
         listingLines(folder, filesIn(folder, request.pattern), request.pattern, freeBytesIn(folder));
     return showListing(lines, request.paged, output) ? 0 : 1;

@@ -39,6 +39,19 @@ bool isListed(std::string_view name, std::string_view pattern) {
     return !hidden && (pattern.empty() || wildcardMatches(pattern, name));
 }
 
+std::string visibleText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) ++i;
+        shown += byte < 0x20 || byte == 0x7F || c1 ? '?' : text[i];
+    }
+    return shown;
+}
+
 std::string entryLine(const ListedFile& file) {
     const std::string size = file.folder ? std::string("<DIR>") : std::to_string(file.size_bytes);
     return formatted("%s %9s %s %s", listingName(file.name).c_str(), size.c_str(),

@@ -27,6 +27,11 @@ struct ListedFile {
 // the names listed need to be looked up.
 bool isListed(std::string_view name, std::string_view pattern);
 
+// The text as it may go to a terminal: each control character, the C1
+// codes of UTF-8 included, becomes "?", so that a name cannot act on the
+// screen it is listed on.
+std::string visibleText(std::string_view text);
+
 // One line of the listing: name, extension, size or <DIR>, date MM-DD-YY
 // and time like 12:34p.
 std::string entryLine(const ListedFile& file);
