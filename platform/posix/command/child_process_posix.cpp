@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/common/cp437.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 extern char** environ;
 
@@ -48,16 +49,6 @@ std::vector<char*> Launch::pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-void writeSome(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-}
-
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -71,8 +62,7 @@ CommandStart startFailure(int error) {
 }
 
 [[noreturn]] void reportStartError(int errorFd, int error) {
-    while (write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
-    }
+    writeFully(errorFd, &error, sizeof error);
     _exit(127);
 }
 

@@ -70,7 +70,6 @@ private:
 
 // Writes what the pseudo-terminal takes now; the rest is dropped, as a
 // full keyboard buffer drops keys.
-void writeSome(int fd, const char* bytes, size_t count);
 
 // Closes the descriptor, if open, and marks it closed.
 void closeFd(int& fd);

@@ -16,6 +16,7 @@
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/key_readback.h"
 #include "platform/posix/command/output_reader_posix.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ private:
 void Session::sendKeys(const KeyPress* keys, uint16_t count) {
     std::string bytes;
     for (uint16_t i = 0; i < count; ++i) appendKeyBytes(bytes, keys[i]);
-    writeSome(child_.terminal(), bytes.data(), bytes.size());
+    writeFully(child_.terminal(), bytes.data(), bytes.size());
 }
 
 // Without a way to be told of the child's end, it is looked for this often.
@@ -119,7 +120,7 @@ void Session::forwardKeys() {
     char buffer[256];
     const ssize_t got = read(terminalFd_, buffer, sizeof buffer);
     if (got > 0) {
-        writeSome(child_.terminal(), buffer, static_cast<size_t>(got));
+        writeFully(child_.terminal(), buffer, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         terminalFd_ = -1; // poll skips it from now on
     }

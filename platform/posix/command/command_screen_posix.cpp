@@ -12,6 +12,7 @@
 
 #include "platform/posix/command/child_process_posix.h"
 #include "platform/common/cp437.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo,
 // cursor, what terminal is this) go back to the command.
 void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
     const int fd = of(user).replyFd_;
-    if (fd >= 0) writeSome(fd, bytes, count);
+    if (fd >= 0) writeFully(fd, bytes, count);
 }
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/cp437.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 namespace {
 
@@ -218,15 +219,9 @@ FileStatus PosixFileSystem::read(FileHandle handle, uint8_t* into, uint16_t coun
 }
 
 FileStatus PosixFileSystem::write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) {
-    written = 0;
-    while (written < count) {
-        const ssize_t n = ::write(fdOf(handle), bytes + written, count - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return statusOf(errno);
-        if (n == 0) break;
-        written = static_cast<uint16_t>(written + n);
-    }
-    return FileStatus::ok;
+    const WriteResult result = writeFully(fdOf(handle), bytes, count);
+    written = static_cast<uint16_t>(result.written);
+    return result.error != 0 ? statusOf(result.error) : FileStatus::ok;
 }
 
 FileStatus PosixFileSystem::setLength(FileHandle handle, uint32_t length) {

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/posix/terminal/terminal_posix.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 extern char** environ;
 
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int64_t ticksPerTenSeconds = 182;
 constexpr int64_t tenSeconds_ms = 10000;
-
-void writeAll(int fd, const uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(fd, bytes + done, count - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else return;
-    }
-}
 
 } // namespace
 
@@ -69,7 +60,7 @@ bool PosixEnvironment::find(const char* name, Text& value) const {
 PosixProcess::PosixProcess(PosixTerminal& terminal)
     : terminal_(terminal), inputRedirected_(isatty(0) == 0), outputRedirected_(isatty(1) == 0) {}
 
-void PosixProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) { writeAll(1, bytes, count); }
+void PosixProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) { writeFully(1, bytes, count); }
 
 void PosixProcess::restoreConsole(Position cursor) { terminal_.giveBack(cursor); }
 
@@ -89,8 +80,8 @@ void prepareProcess() {
 
 int reportStartupFailure(const char* text) {
     const uint8_t crLf[] = {13, 10};
-    writeAll(1, crLf, sizeof crLf);
-    writeAll(1, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
-    writeAll(1, crLf, sizeof crLf);
+    writeFully(1, crLf, sizeof crLf);
+    writeFully(1, text, std::strlen(text));
+    writeFully(1, crLf, sizeof crLf);
     return static_cast<int>(ExitCode::failed);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/posix/terminal/key_reporting_probe_posix.h"
 #include "platform/posix/terminal/terminal_signals_posix.h"
+#include "platform/posix/system/write_fully_posix.h"
 
 namespace {
 
@@ -233,12 +234,4 @@ void PosixTerminal::discardTyped() {
     decoder_ = KeyDecoder{};
 }
 
-void PosixTerminal::writeAll(const std::string& bytes) const {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else return;
-    }
-}
+void PosixTerminal::writeAll(const std::string& bytes) const { writeFully(fd_, bytes.data(), bytes.size()); }

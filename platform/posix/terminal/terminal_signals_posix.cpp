@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/system/write_fully_posix.h"
+
 namespace {
 
 // Signals whose default action does not end the process; SIGXFSZ is
@@ -53,15 +55,7 @@ HandlerState state;
 // A stack of its own, so that a stack overflow still gives the terminal back.
 alignas(16) char alternateStack[64 * 1024];
 
-void writeBytes(const Bytes& bytes) {
-    size_t done = 0;
-    while (done < bytes.length) {
-        const ssize_t n = write(state.ttyFd, bytes.data + done, bytes.length - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else return;
-    }
-}
+void writeBytes(const Bytes& bytes) { writeFully(state.ttyFd, bytes.data, bytes.length); }
 
 void giveBack() {
     if (state.armed == 0) return;
