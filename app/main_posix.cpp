@@ -2,6 +2,9 @@
 // before anything on it changes, then taken over, and the run begins.
 // Every way out gives the terminal back: the core's own ends through
 // restoreConsole, signals through their handlers.
+#include <cstdlib>
+#include <string>
+
 #include "console/console.h"
 #include "launcher/program_flow.h"
 #include "platform/posix/command/command_runner_posix.h"
@@ -37,6 +40,12 @@ private:
 int failedStartup(TerminalOpening opening) {
     if (opening == TerminalOpening::tooSmall) {
         return reportStartupFailure("Portalix needs a terminal of at least 80 columns and 25 rows");
+    }
+    if (opening == TerminalOpening::cannotPlaceCursor) {
+        const char* type = std::getenv("TERM");
+        const std::string text = std::string("Portalix needs a terminal that can place its cursor, which TERM=") +
+                                 (type != nullptr ? type : "") + " cannot";
+        return reportStartupFailure(text.c_str());
     }
     return reportStartupFailure("Portalix needs a terminal");
 }

@@ -1,4 +1,5 @@
-"""Runs started in an unfriendly way: the standard files closed."""
+"""Runs started in an unfriendly way: the standard files closed, a terminal
+that cannot place the cursor."""
 import os
 
 from harness import FAILURE_EXIT_STATUS, check, create_parameter_file, open_options_menu, to_main_menu
@@ -25,3 +26,11 @@ def test_closed_standard_files_are_opened_on_dev_null(ctx):
     final = s.wait_exit()
     check(final.exit_status == FAILURE_EXIT_STATUS, "exit status after a failure: %s" % final.exit_status, final)
     check(final.find("Bad file name or number") is None, "the report went to standard output", final)
+
+
+def test_a_terminal_that_cannot_place_the_cursor_is_refused(ctx):
+    s = ctx.session().start(env={"TERM": "dumb"}, shell_after=True)
+    screen = s.wait_text("rc=")
+    message = "Portalix needs a terminal that can place its cursor, which TERM=dumb cannot"
+    check([screen.row_text(r) for r in (1, 2, 3)] == ["", message, "rc=1"],
+          "one line naming the terminal, exit status 1, nothing drawn", screen)

@@ -158,7 +158,8 @@ void fillTerminfoColors(TerminalCodes& codes) {
 }
 
 void fillTerminfoMotions(TerminalCodes& codes) {
-    if (terminfo::string("cup") != nullptr) codes.cursorTo.code = parameterOrNone("cup");
+    codes.placesCursor = terminfo::string("cup") != nullptr;
+    if (codes.placesCursor) codes.cursorTo.code = parameterOrNone("cup");
     codes.home = capabilityOrNone("home");
     codes.carriageReturn = capabilityOrNone("cr");
     codes.lineDown = capabilityOrNone("cud1");

@@ -105,6 +105,9 @@ struct TerminalCodes {
     // Erasing, inserting and deleting fill with the current background
     // colour (terminfo's bce); elsewhere with the terminal's default colours.
     bool backColorErase = false;
+    // False for a terminal whose entry has no cursor addressing (cup), such
+    // as "dumb": no screen can be drawn on it.
+    bool placesCursor = true;
 };
 
 // xterm's sequences with 16 colours; for terminals terminfo does not know.

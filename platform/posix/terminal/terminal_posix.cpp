@@ -52,11 +52,12 @@ TerminalOpening PosixTerminal::open(const char* path) {
     if (fd_ < 0) return TerminalOpening::noTerminal;
     if (tcgetattr(fd_, &original_) != 0) return TerminalOpening::noTerminal;
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;
+    codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr, fd_));
+    if (!codes_->placesCursor) return TerminalOpening::cannotPlaceCursor;
     return TerminalOpening::opened;
 }
 
 bool PosixTerminal::takeOver() {
-    codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr, fd_));
     builder_ = std::make_unique<FrameBuilder>(*codes_);
     raw_ = original_;
     cfmakeraw(&raw_);

@@ -24,7 +24,7 @@
 #include "platform/posix/terminal/key_decoder.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 
-enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall };
+enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall, cannotPlaceCursor };
 
 class PosixTerminal final : public Display, public KeySource {
 public:
@@ -36,7 +36,7 @@ public:
     ~PosixTerminal();
 
     // Opens the controlling terminal (or another one, for tests) and checks
-    // its size; nothing on it changes.
+    // its size and that its type can place the cursor; nothing on it changes.
     TerminalOpening open(const char* path = "/dev/tty");
     // Raw mode, the handlers that give the terminal back on every way out,
     // the key reporting where the terminal has it. The first frame clears it.
