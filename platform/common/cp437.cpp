@@ -79,3 +79,38 @@ std::string utf8FromCp437(const std::string& bytes) {
     }
     return out;
 }
+
+namespace {
+
+// The character that starts at utf8[at], moving at past it; false when the
+// bytes there are not a whole, shortest-form UTF-8 character.
+bool nextCodePoint(const std::string& utf8, size_t& at, uint32_t& codePoint) {
+    const uint8_t lead = static_cast<uint8_t>(utf8[at++]);
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (more < 0 || lead >= 0xF8) return false;
+    constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    codePoint = lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i, ++at) {
+        if (at >= utf8.size() || (static_cast<uint8_t>(utf8[at]) & 0xC0) != 0x80) return false;
+        codePoint = (codePoint << 6) | (static_cast<uint8_t>(utf8[at]) & 0x3F);
+    }
+    return codePoint >= smallest[more];
+}
+
+} // namespace
+
+bool cp437FromUtf8(const std::string& utf8, std::string& bytes) {
+    bytes.clear();
+    for (size_t at = 0; at < utf8.size();) {
+        if (static_cast<uint8_t>(utf8[at]) < 0x80) {
+            bytes += utf8[at++];
+            continue;
+        }
+        uint32_t codePoint = 0;
+        if (!nextCodePoint(utf8, at, codePoint)) return false;
+        const uint8_t code = cp437FromUnicode(codePoint);
+        if (code == 0) return false;
+        bytes += static_cast<char>(code);
+    }
+    return true;
+}

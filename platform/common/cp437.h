@@ -19,3 +19,6 @@ void appendUtf8(std::string& out, uint32_t codePoint);
 // The bytes as the host spells text: codes 128..255 as the UTF-8 of their
 // characters, the others unchanged.
 std::string utf8FromCp437(const std::string& bytes);
+// The other way: UTF-8 back to code page 437. False when the bytes are not
+// UTF-8 or a character has no code above 127.
+bool cp437FromUtf8(const std::string& utf8, std::string& bytes);

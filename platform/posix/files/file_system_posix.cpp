@@ -147,7 +147,7 @@ uint16_t PosixFileSystem::currentDirectoryDepth(uint8_t drive) const {
     return depthOf(directory);
 }
 
-FileStatus PosixFileSystem::hostPath(const FilePath& path, std::string& host) const {
+FileStatus hostPathOf(const FilePath& path, std::string& host) {
     if (path.drive != hostDrive) return FileStatus::noSuchDrive;
     std::string directory;
     if (FileStatus status = startDirectory(path, directory); status != FileStatus::ok) return status;
@@ -173,7 +173,7 @@ FileStatus PosixFileSystem::hostPath(const FilePath& path, std::string& host) co
 // is opened after all (the entry changed in between) is refused by fstat.
 FileStatus PosixFileSystem::open(const FilePath& path, FileHandle& handle) {
     std::string host;
-    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    if (FileStatus status = hostPathOf(path, host); status != FileStatus::ok) return status;
     struct stat status {};
     if (::stat(host.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || (status.st_mode & anyWrite) == 0)) {
         return FileStatus::accessDenied;
@@ -185,7 +185,7 @@ FileStatus PosixFileSystem::open(const FilePath& path, FileHandle& handle) {
 
 FileStatus PosixFileSystem::create(const FilePath& path, FileHandle& handle) {
     std::string host;
-    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    if (FileStatus status = hostPathOf(path, host); status != FileStatus::ok) return status;
     const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0) return takeOpened(fd, handle);
     if (errno == EEXIST) return FileStatus::alreadyExists;
@@ -237,7 +237,7 @@ FileStatus PosixFileSystem::close(FileHandle handle) {
 
 FileStatus PosixFileSystem::remove(const FilePath& path) {
     std::string host;
-    if (FileStatus status = hostPath(path, host); status != FileStatus::ok) return status;
+    if (FileStatus status = hostPathOf(path, host); status != FileStatus::ok) return status;
     if (::unlink(host.c_str()) != 0) return statusOf(errno);
     return FileStatus::ok;
 }

@@ -27,9 +27,9 @@ public:
     FileStatus setLength(FileHandle handle, uint32_t length) override;
     FileStatus close(FileHandle handle) override;
     FileStatus remove(const FilePath& path) override;
-
-private:
-    // The host path a name stands for: existing entries as the host spells
-    // them, a missing last component in its 8.3 form.
-    FileStatus hostPath(const FilePath& path, std::string& host) const;
 };
+
+// The host path a name stands for: existing entries as the host spells
+// them, a missing last component in its 8.3 form. The shipped interpreter
+// finds the game's file arguments with it too.
+FileStatus hostPathOf(const FilePath& path, std::string& host);
