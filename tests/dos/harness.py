@@ -326,7 +326,7 @@ class Session(Polling):
         self.cycles = ctx.paths.get("cycles", "fixed 20000")
 
     # -- start and stop ------------------------------------------------------
-    def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0):
+    def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0, autoexec=None):
         """Starts DOSBox with the program (default: PORTALIX.COM) on drive C:.
 
         files: {name: bytes or text} put into C: besides the program, the
@@ -334,13 +334,21 @@ class Session(Polling):
         the program's own name (for example to redirect its output).
         env: variables SET before the program starts. tail: put TAIL.COM on
         C: and make it the COMSPEC, so the command tail handed to the
-        interpreter lands in TAIL.BIN.
+        interpreter lands in TAIL.BIN. autoexec: DOSBox's start-up lines
+        from elsewhere (setup/run-dos.sh) in place of mounting C: and
+        copying the program there: every line but the last runs as DOSBox
+        starts, and RUNTEST.BAT runs the last, which starts the program.
         """
         program = program or self.ctx.paths["program"]
         drive = self.ctx.drive
         self.program_name = os.path.basename(program).upper()
-        self.harness_files = {self.program_name, "RUNTEST.BAT", "DOOM2.BAT"}
-        shutil.copy(program, os.path.join(drive, self.program_name))
+        self.harness_files = {"RUNTEST.BAT", "DOOM2.BAT"}
+        if autoexec is None:
+            self.harness_files.add(self.program_name)
+            shutil.copy(program, os.path.join(drive, self.program_name))
+            autoexec = ["mount c \"%s\"" % drive, "c:", command or os.path.splitext(self.program_name)[0]]
+        elif command is not None:
+            raise TestFailure("a start with autoexec lines starts the program with their last line")
         env = dict(env or {})
         helpers = ["scrsend", "idle"]
         if tail:
@@ -349,8 +357,7 @@ class Session(Polling):
         for name in helpers:
             shutil.copy(self.ctx.paths["helpers"][name], os.path.join(drive, name.upper() + ".COM"))
             self.harness_files.add(name.upper() + ".COM")
-        base = os.path.splitext(os.path.basename(program).upper())[0]
-        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(command or base, env))
+        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(autoexec[-1], env))
         self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
         for name, content in (files or {}).items():
             self._write(os.path.join(drive, name), content)
@@ -364,8 +371,9 @@ class Session(Polling):
         self._write(conf, DOSBOX_CONF.format(port=port, cycles=self.cycles, work=self.ctx.work), dos=False)
         x_env = self._x_env()
         x_env.update({"HOME": self.ctx.work, "SDL_AUDIODRIVER": "dummy"})
-        command_line = ["dosbox", "-conf", conf, "-noconsole",
-                        "-c", "mount c \"%s\"" % drive, "-c", "c:", "-c", "RUNTEST"]
+        command_line = ["dosbox", "-conf", conf, "-noconsole"]
+        for line in autoexec[:-1] + ["RUNTEST"]:
+            command_line += ["-c", line]
         self.ctx.log("dosbox: " + " ".join(command_line))
         self.dosbox = spawn(self._limited(command_line), env=x_env, stdin=subprocess.DEVNULL,
                             stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
