@@ -9,8 +9,9 @@ set(PORTALIX_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
 
 file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/console/*.cpp
-    ${CMAKE_SOURCE_DIR}/launcher/*.cpp
-    ${CMAKE_SOURCE_DIR}/editors/*.cpp)
+    ${CMAKE_SOURCE_DIR}/settings/*.cpp
+    ${CMAKE_SOURCE_DIR}/editors/*.cpp
+    ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
 file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp
     ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)

@@ -5,6 +5,7 @@
 #include "editors/level_menu.h"
 #include "editors/options_menu.h"
 #include "editors/pwad_selection.h"
+#include "settings/launch.h"
 
 namespace {
 
@@ -112,11 +113,6 @@ void drawClosingScreen(Console& console, const LaunchSettings& settings) {
 }
 
 } // namespace
-
-void launchGame(Console& console, LaunchSettings& settings) {
-    if (settings.warpLevel().empty()) settings.setWarpLevel("01");
-    console.runCommand(settings.gameCommandLine());
-}
 
 void runPortalix(Console& console) {
     console.clearScreen();

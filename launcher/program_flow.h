@@ -3,10 +3,5 @@
 // hands it over here; the run never comes back.
 #pragma once
 #include "console/console.h"
-#include "launcher/launch_settings.h"
 
 [[noreturn]] void runPortalix(Console& console);
-
-// Runs the game command line through the command interpreter and returns
-// when the interpreter has ended; an empty level becomes "01" first.
-void launchGame(Console& console, LaunchSettings& settings);
