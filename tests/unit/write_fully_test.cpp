@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 namespace {
 

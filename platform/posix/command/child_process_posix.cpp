@@ -14,7 +14,7 @@
 #include <cerrno>
 
 #include "platform/common/cp437.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/key_readback.h"
 #include "platform/posix/command/output_reader_posix.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 namespace {
 

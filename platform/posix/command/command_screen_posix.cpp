@@ -12,7 +12,7 @@
 
 #include "platform/posix/command/child_process_posix.h"
 #include "platform/common/cp437.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 namespace {
 

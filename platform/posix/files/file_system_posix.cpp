@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/common/cp437.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "platform/posix/terminal/terminal_posix.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 
 #include "platform/posix/terminal/key_reporting_probe_posix.h"
 #include "platform/posix/terminal/terminal_signals_posix.h"
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/system/write_fully_posix.h"
+#include "platform/posix/write_fully_posix.h"
 
 #include <unistd.h>
 
