@@ -37,9 +37,9 @@ constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000
 class Session {
 public:
     Session(Display& display, CommandScreen& model, Child& child, OutputReader& output,
-            int terminalFd, Screen& screen)
+            int terminalFd, int redrawFd, Screen& screen)
         : display_(display), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), screen_(screen) {}
+          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -58,6 +58,7 @@ private:
     Child& child_;
     OutputReader& output_;
     int terminalFd_ = -1;
+    int redrawFd_ = -1;
     Screen& screen_;
     int64_t lastFrame_us_ = 0;
     bool ended_ = false;
@@ -88,10 +89,14 @@ int Session::waitTime_ms() {
 
 void Session::runUntilEnd() {
     while (!ended_) {
-        pollfd fds[3] = {{output_.signal(), POLLIN, 0},
+        pollfd fds[4] = {{output_.signal(), POLLIN, 0},
                          {child_.exitSignal(), POLLIN, 0},
-                         {terminalFd_, POLLIN, 0}};
-        if (poll(fds, 3, waitTime_ms()) < 0 && errno != EINTR) break;
+                         {terminalFd_, POLLIN, 0},
+                         {redrawFd_, POLLIN, 0}};
+        if (poll(fds, 4, waitTime_ms()) < 0 && errno != EINTR) break;
+        // A resumed or resized terminal is drawn again now, not when the
+        // command next prints.
+        if ((fds[3].revents & POLLIN) != 0) showFrame();
         if ((fds[0].revents & POLLIN) != 0) output_.clearSignal();
         takeOutput();
         if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) forwardKeys();
@@ -156,8 +161,8 @@ std::string folderOfRunningProgram() {
 
 } // namespace
 
-PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd)
-    : display_(display), terminalFd_(terminalFd) {}
+PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd)
+    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
     // Beside the program in the build tree; where the installation puts it
@@ -184,7 +189,7 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
     model.replyTo(child.terminal());
-    Session session(display_, model, child, output, terminalFd_, screen);
+    Session session(display_, model, child, output, terminalFd_, redrawFd_, screen);
     session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();

@@ -12,8 +12,10 @@ class PosixCommandRunner final : public CommandRunner {
 public:
     // terminalFd is where the user's key bytes come from while a command
     // runs; -1 when there is no terminal (the command sees only the keys
-    // typed ahead).
-    PosixCommandRunner(Display& display, int terminalFd);
+    // typed ahead). redrawFd, where there is one, is readable when the
+    // display must be drawn again whole (a resize, a return from a stop):
+    // the frame is then shown at once, and the display's present empties it.
+    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1);
 
     // COMMAND.COM beside the running program, else in the folder that the
     // installation puts it in, found from the program's own folder.
@@ -27,4 +29,5 @@ public:
 private:
     Display& display_;
     int terminalFd_ = -1;
+    int redrawFd_ = -1;
 };
