@@ -390,6 +390,20 @@ class Session(Polling):
         (Without shell_after; the pane's cursor state is not kept once it is dead.)"""
         return self.wait_for(lambda s: s.dead and s.exit_status is not None, "the program to end", timeout)
 
+    def record_output(self):
+        """From now on, every byte the program sends to its terminal is added
+        to a file; returns a function that reads what it holds so far."""
+        path = os.path.join(self.ctx.work, "terminal.out")
+        self.tmux("pipe-pane", "-o", "-t", "t", "cat >> %s" % shlex.quote(path))
+
+        def sent():
+            try:
+                with open(path, "rb") as f:
+                    return f.read()
+            except OSError:
+                return b""
+        return sent
+
     # -- keys ------------------------------------------------------------------
     def keys(self, *names):
         """Named keys: Enter, Escape, F1, Up, Space, C-c, or single characters."""

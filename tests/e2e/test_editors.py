@@ -45,6 +45,24 @@ def test_level_menu_refuses_and_redraws(ctx):
     launched_with(ctx, s, "DOOM2 -devparm -WARP 12")
 
 
+def test_invalid_number_reaches_the_terminal(ctx):
+    """Shown only for an instant, the message is still sent, each time, before the redraw."""
+    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
+    sent = s.record_output()
+    to_main_menu(s)
+    open_level_menu(s)
+    refuse_level_entries(s, ("33", ""))
+    # The redraw sends only the cells that differ: the row the message took
+    # is given back its menu text.
+    row_back = b"14) The Inmost"
+
+    def two_messages_each_redrawn():
+        data = sent()
+        parts = data.split(b"Invalid number.")
+        return data if len(parts) == 3 and row_back in parts[1] and row_back in parts[2] else None
+    ctx.wait_file(two_messages_each_redrawn, "two messages on the terminal, each followed by the redraw")
+
+
 def test_level_stored_forms(ctx):
     for entry, stored in (("9", "09"), ("007", "007"), (" 7 ", "07"), ("32", "32")):
         c = ctx.sub(entry.strip() or "blank")
