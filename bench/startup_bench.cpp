@@ -3,7 +3,7 @@
 // one-write floor (a plain C program writing the very same bytes in one
 // write), the floor with libvterm and libtinfo loaded, and dialog.
 //
-//   bench_startup --build DIR [--runs N]
+//   bench_startup --build DIR [--runs N] [portalix=PROGRAM, another build of it]
 //   bench_startup --capture PORTALIX OUT_FILE   (the floor's bytes, at build time)
 //
 // Each contender's byte count and screen come from a first, untimed run.
@@ -157,7 +157,7 @@ int run(const Options& options) {
     std::printf("\n== 1. Start to first screen (spawn to the last byte of the complete first screen, 80x25 pty)\n");
     const Scratch scratch;
     std::vector<Contender> contenders;
-    contenders.emplace_back("portalix", scratch.spawn({options.tool("portalix")}));
+    contenders.emplace_back("portalix", scratch.spawn({options.value("portalix", options.tool("portalix"))}));
     calibrate(contenders[0], welcomeMark);
     contenders.emplace_back("one-write floor (C, dynamic)", scratch.spawn({options.tool("one_frame")}));
     contenders.emplace_back("floor + libvterm, libtinfo", scratch.spawn({options.tool("one_frame_libraries")}));

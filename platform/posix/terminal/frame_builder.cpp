@@ -72,7 +72,8 @@ public:
     Painter(const TerminalCodes& codes, TerminalSize size, const Screen& screen, const Shown& shown)
         : state(shown), codes_(codes), size_(size), screen_(screen) {}
 
-    void paint(const Plan& plan, const Layout& layout, CursorView cursor);
+    // Stops early once the bytes are more than `longest`.
+    void paint(const Plan& plan, const Layout& layout, CursorView cursor, size_t longest);
 
     Shown state;
     std::string out;
@@ -125,20 +126,28 @@ private:
     const TerminalCodes& codes_;
     TerminalSize size_;
     const Screen& screen_;
+    size_t longest_ = std::string::npos;
 };
 
+// Of the ways equally short, the first is kept. They are tried last first,
+// as the later ones (everything erased, the blank end erased) are most
+// often the shortest, so that the others stop as soon as they are longer:
+// painting every way of a first frame in full cost more than all the rest
+// of the work before it.
 void FrameBuilder::build(const Screen& screen, CursorView cursor, std::string& out) {
     Layout layout = layoutOf(screen);
     Plan plans[maxPlans];
     const int count = plansFor(layout, screen, plans);
     Shown next;
     out.clear();
-    for (int i = 0; i < count; ++i) {
+    bool found = false;
+    for (int i = count - 1; i >= 0; --i) {
         Painter painter{codes_, size_, screen, known_ ? shown_ : Shown{}};
-        painter.paint(plans[i], layout, cursor);
-        if (i > 0 && painter.out.size() >= out.size()) continue;
+        painter.paint(plans[i], layout, cursor, found ? out.size() : std::string::npos);
+        if (found && painter.out.size() > out.size()) continue;
         out.swap(painter.out);
         next = painter.state;
+        found = true;
     }
     shown_ = next;
     known_ = true;
@@ -236,10 +245,11 @@ bool FrameBuilder::sameRow(const Screen& screen, int row, int shownRow) const {
 
 // ------------------------------------------------------------ one way
 
-void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, CursorView cursor) {
+void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, CursorView cursor, size_t longest) {
+    longest_ = longest;
     begin(plan, layout);
     drawCells(plan, layout);
-    placeCursor(cursor);
+    if (out.size() <= longest_) placeCursor(cursor);
 }
 
 void FrameBuilder::Painter::begin(const Plan& plan, const Layout& layout) {
@@ -304,6 +314,7 @@ void FrameBuilder::Painter::scrollUp() {
 void FrameBuilder::Painter::drawCells(const Plan& plan, const Layout& layout) {
     const int eraseFrom = plan.eraseScreenEnd ? firstChangeFrom(layout.blankEndFrom) : cells;
     for (int row = 1; row <= rows && (row - 1) * columns < eraseFrom; ++row) {
+        if (out.size() > longest_) return; // longer than a way already found
         const int rowEnd = eraseFrom - (row - 1) * columns;
         drawRow(row, rowEnd < columns ? rowEnd : columns);
     }

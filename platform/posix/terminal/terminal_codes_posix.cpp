@@ -199,7 +199,19 @@ void ParameterCode::append(std::string& out, int first, int second) const {
         appendPlain(out, first, second);
         return;
     }
-    if (!pattern_.empty()) out += terminfo::fill(pattern_.c_str(), first, second);
+    if (!pattern_.empty()) appendFormatted(out, first, second);
+}
+
+void ParameterCode::appendFormatted(std::string& out, int first, int second) const {
+    if (second != 0 || first < 0 || first >= keptNumbers) {
+        out += terminfo::fill(pattern_.c_str(), first, second);
+        return;
+    }
+    if (!isKept_[first]) {
+        kept_[first] = terminfo::fill(pattern_.c_str(), first, 0);
+        isKept_[first] = true;
+    }
+    out += kept_[first];
 }
 
 std::string ParameterCode::operator()(int first, int second) const {

@@ -23,10 +23,19 @@ public:
     std::string operator()(int first, int second = 0) const;
 
 private:
+    // Codes through terminfo's formatter (setaf and setab of most entries)
+    // are kept as they are first filled in for the small numbers colours
+    // use: formatting them anew for every cell of a frame took more than
+    // the rest of the first frame's work together.
+    static constexpr int keptNumbers = 16;
+
     void appendPlain(std::string& out, int first, int second) const;
+    void appendFormatted(std::string& out, int first, int second) const;
 
     std::string pattern_;
     bool plain_ = false; // nothing but text, %i, %p1%d, %p2%d and %%
+    mutable std::string kept_[keptNumbers];
+    mutable bool isKept_[keptNumbers] = {};
 };
 
 // Cursor addressing for every cell of the grid, [row - 1][column - 1].
