@@ -33,7 +33,7 @@ set(PORTALIX_DOS_CXX_FLAGS
 
 file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/console/*.cpp
-    ${CMAKE_SOURCE_DIR}/settings/*.cpp
+    ${CMAKE_SOURCE_DIR}/launcher/settings/*.cpp
     ${CMAKE_SOURCE_DIR}/editors/*.cpp
     ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
 file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The core must build for a 16-bit real-mode target with no C++ library:
-# every file of console/, settings/, editors/ and launcher/ is compiled freestanding
+# every file of console/, editors/ and launcher/ is compiled freestanding
 # for the i386 in 16-bit mode, and may include nothing but <stdint.h> and
 # <stddef.h> besides our own headers.
 set -eu
@@ -9,7 +9,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
 
-for file in "$src"/console/*.h "$src"/console/*.cpp "$src"/settings/* "$src"/editors/* "$src"/launcher/*; do
+for file in "$src"/console/*.h "$src"/console/*.cpp "$src"/launcher/settings/* "$src"/editors/* "$src"/launcher/*.h "$src"/launcher/*.cpp; do
     bad=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$file" |
           grep -vE '<(stdint|stddef)\.h>' || true)
     if [ -n "$bad" ]; then
@@ -20,7 +20,7 @@ for file in "$src"/console/*.h "$src"/console/*.cpp "$src"/settings/* "$src"/edi
     fi
 done
 
-for file in "$src"/console/*.cpp "$src"/settings/*.cpp "$src"/editors/*.cpp "$src"/launcher/*.cpp; do
+for file in "$src"/console/*.cpp "$src"/launcher/settings/*.cpp "$src"/editors/*.cpp "$src"/launcher/*.cpp; do
     if ! g++ -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
         -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie \
         -DPORTALIX_STRING_SPACE_BYTES=16384 -I"$src" -c "$file" -o "$out/$(basename "$file").o"; then

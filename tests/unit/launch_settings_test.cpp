@@ -1,4 +1,4 @@
-#include "settings/launch_settings.h"
+#include "launcher/settings/launch_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/launch.h"
+#include "launcher/settings/launch.h"
 
 void launchGame(Console& console, LaunchSettings& settings) {
     if (settings.warpLevel().empty()) settings.setWarpLevel("01");
