@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixEnvironment environment;
     PosixProcess process(terminal);
-    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd());
+    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal);
     PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;
     Console console(Platform{terminal, terminal, clock, environment, commands, files, process});

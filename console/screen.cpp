@@ -76,6 +76,7 @@ void Screen::scrollWhole() { scrollRows(rows); }
 
 // Rows 1..lastRow move up by one; lastRow becomes blank in the current attribute.
 void Screen::scrollRows(uint8_t lastRow) {
+    ++scrolledOff_;
     for (uint8_t row = 1; row < lastRow; ++row) {
         for (uint8_t column = 0; column < columns; ++column) {
             cells_[row - 1][column] = cells_[row][column];

@@ -70,6 +70,10 @@ public:
     void scrollViewport();
     // All 25 rows up by one, as the teletype output of the system does.
     void scrollWhole();
+    // Rows the scrolling has moved off the top so far, counted from any
+    // start: a display with a scrollback of its own keeps the rows it
+    // showed there.
+    uint16_t scrolledOff() const { return scrolledOff_; }
 
 private:
     void scrollRows(uint8_t lastRow);
@@ -81,6 +85,7 @@ private:
     Position position_{};
     uint8_t foreground_ = 7;
     uint8_t background_ = 0;
+    uint16_t scrolledOff_ = 0;
 };
 
 // A text of one character with the given code 0..255.

@@ -376,6 +376,13 @@ class Session(Polling):
         self.last.exit_status = self.exit_status()
         return self.last
 
+    def scrollback(self):
+        """The rows the terminal keeps above the screen, oldest first, as text
+        without the blanks at their ends."""
+        out = self.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t")
+        lines = out.split("\n")[:-1]
+        return [line.rstrip() for line in lines[:max(0, len(lines) - ROWS)]]
+
     def exit_status(self):
         """The program's exit status once it has ended, else None."""
         try:

@@ -45,9 +45,17 @@ bool screenShows(const Screen& screen, const std::string& part) {
     return false;
 }
 
-// Counts frames; onPresent may act on what a frame shows, as a user does.
-class RecordingDisplay final : public Display {
+// Counts frames and keeps the rows sent to the scrollback; onPresent may
+// act on what a frame shows, as a user does.
+class RecordingDisplay final : public Display, public Scrollback {
 public:
+    void scrollOff(const GridRow* rows, size_t count) override {
+        for (size_t i = 0; i < count; ++i) {
+            std::string text;
+            for (const Cell& cell : rows[i].cells) text += static_cast<char>(cell.character);
+            scrolledOff.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+        }
+    }
     void present(const Screen& screen, CursorView cursor) override {
         ++presents;
         lastCursor = cursor;
@@ -59,6 +67,7 @@ public:
     int beeps = 0;
     CursorView lastCursor{};
     std::function<void(const Screen&)> onPresent;
+    std::vector<std::string> scrolledOff;
 };
 
 // Keys as the decoder makes them from what a terminal sends.
@@ -130,7 +139,7 @@ protected:
     std::string folder_;
     RecordingDisplay display;
     int terminalFd = -1;
-    PosixCommandRunner runner{display, terminalFd};
+    PosixCommandRunner runner{display, terminalFd, &display};
     Screen screen{};
     Position cursor{};
     std::vector<KeyPress> unread;
@@ -343,6 +352,29 @@ TEST_F(CommandRunnerTest, AFloodOfOutputIsShownInFewFrames) {
     EXPECT_EQ(display.lastCursor.shape, CursorShape::underline);
 }
 
+// Rows scrolled off the top reach the scrollback in order and once each;
+// in a flood some may be left out, but never the last 1,024 above the screen.
+TEST_F(CommandRunnerTest, RowsScrolledOffReachTheScrollbackInOrderEndingAboveTheScreen) {
+    for (const int count : {60, 300000}) {
+        display.scrolledOff.clear();
+        screen.clearScreen();
+        cursor = Position{1, 1};
+        run(script("seq 1 " + std::to_string(count)));
+        ASSERT_EQ(rowOf(screen, 24), std::to_string(count));
+        const std::vector<std::string>& rows = display.scrolledOff;
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(std::stol(rows.back()) + 1, std::stol(rowOf(screen, 1))) << count;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_LT(std::stol(rows[i - 1]), std::stol(rows[i])) << count << " at " << i;
+            if (rows.size() - i < CommandScreen::keptRowCount) {
+                ASSERT_EQ(std::stol(rows[i - 1]) + 1, std::stol(rows[i])) << count << " at " << i;
+            }
+        }
+        if (count == 60) EXPECT_EQ(rows.size(), 36u);
+        else EXPECT_GE(rows.size(), CommandScreen::keptRowCount);
+    }
+}
+
 TEST_F(CommandRunnerTest, BellsAndAHiddenCursorReachTheDisplay) {
     run(script("printf '\\007\\033[?25l'"));
     EXPECT_EQ(display.beeps, 1);
@@ -357,6 +389,8 @@ class ReferenceScreen {
 public:
     explicit ReferenceScreen(uint8_t startAttribute) : startAttribute_(startAttribute) {
         vterm_set_utf8(vt_, 1);
+        callbacks_.sb_pushline = &ReferenceScreen::onScrolledOff;
+        vterm_screen_set_callbacks(vts_, &callbacks_, this);
         vterm_screen_reset(vts_, 1);
     }
     ~ReferenceScreen() { vterm_free(vt_); }
@@ -368,6 +402,24 @@ public:
     Cell cell(int row, int column) const {
         VTermScreenCell cell{};
         vterm_screen_get_cell(vts_, VTermPos{row - 1, column - 1}, &cell);
+        return pcCell(cell);
+    }
+
+    // The rows its screen handed to the scrollback, oldest first.
+    std::vector<GridRow> scrolledOff;
+
+private:
+    static int onScrolledOff(int columns, const VTermScreenCell* cells, void* user) {
+        auto* self = static_cast<ReferenceScreen*>(user);
+        GridRow row;
+        for (int column = 0; column < columns && column < Screen::columns; ++column) {
+            row.cells[column] = self->pcCell(cells[column]);
+        }
+        self->scrolledOff.push_back(row);
+        return 1;
+    }
+
+    Cell pcCell(const VTermScreenCell& cell) const {
         uint8_t foreground = colour(cell.fg, startAttribute_ & 0x0F);
         uint8_t background = colour(cell.bg, (startAttribute_ >> 4) & 0x07);
         if (cell.attrs.bold) foreground |= 8;
@@ -377,6 +429,7 @@ public:
                                          (cell.attrs.blink ? 0x80 : 0))};
     }
 
+public:
     Position cursor() const {
         VTermPos position{};
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
@@ -402,7 +455,23 @@ private:
     uint8_t startAttribute_ = 0x07;
     VTerm* vt_ = vterm_new(25, 80);
     VTermScreen* vts_ = vterm_obtain_screen(vt_);
+    VTermScreenCallbacks callbacks_{};
 };
+
+// The rows scrolled off, as many as the model keeps, are the reference's.
+void expectSameScrolledOff(const CommandScreen& model, const std::vector<GridRow>& reference,
+                           const std::string& label) {
+    ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
+    const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
+    for (uint64_t n = reference.size() - kept; n < reference.size(); ++n) {
+        const GridRow& got = model.keptRows()[n % CommandScreen::keptRowCount];
+        for (int column = 0; column < Screen::columns; ++column) {
+            if (sameCell(got.cells[column], reference[n].cells[column])) continue;
+            ADD_FAILURE() << label << ": scrolled-off row " << n << " differs at column " << column + 1;
+            return;
+        }
+    }
+}
 
 // Both screens start blank in the start colours; the bytes go in in pieces
 // of the given sizes, with a frame copied after each, so that rows left
@@ -445,6 +514,7 @@ protected:
         }
         EXPECT_EQ(model.cursor().row, reference.cursor().row) << label;
         EXPECT_EQ(model.cursor().column, reference.cursor().column) << label;
+        expectSameScrolledOff(model, reference.scrolledOff, label);
     }
 };
 

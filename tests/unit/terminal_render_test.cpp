@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/common/cp437.h"
 #include "platform/posix/terminal/frame_builder.h"
@@ -27,6 +28,7 @@ public:
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &Emulator::onProperty;
+        callbacks_.sb_pushline = &Emulator::onScrolledOff;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
@@ -75,6 +77,9 @@ public:
     // terminal without back-colour erase does it in its default colours,
     // which playing each of those with the colours reset around it gives.
     bool backColorErase = true;
+    // The rows the terminal scrolled into its scrollback, oldest first, as
+    // their text without the blanks at the end.
+    std::vector<std::string> scrollback;
 
 private:
     static std::string erasingInDefaultColors(const std::string& bytes) {
@@ -102,6 +107,16 @@ private:
         return end < bytes.size() ? end + 1 : at;
     }
 
+    static int onScrolledOff(int columns, const VTermScreenCell* cells, void* user) {
+        std::string text;
+        for (int column = 0; column < columns; ++column) {
+            const uint32_t c = cells[column].chars[0];
+            text += c == 0 ? ' ' : c < 0x80 ? static_cast<char>(c) : '?';
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        static_cast<Emulator*>(user)->scrollback.push_back(text);
+        return 1;
+    }
     static int onProperty(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<Emulator*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean != 0;
@@ -555,6 +570,77 @@ TEST(FrameShortcuts, ScrollingUpByARowUsesTheTerminalsOwnScrolling) {
         EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
         EXPECT_TRUE(leavesTheRestAlone(rig.terminal, c.rows, 80)) << context;
     }
+}
+
+GridRow gridRow(const std::string& text, uint8_t attribute) {
+    GridRow row;
+    for (int column = 0; column < Screen::columns; ++column) {
+        const size_t at = static_cast<size_t>(column);
+        row.cells[column] = Cell{static_cast<uint8_t>(at < text.size() ? text[at] : ' '), attribute};
+    }
+    return row;
+}
+
+std::string textOf(const GridRow& row) {
+    std::string text;
+    for (const Cell& cell : row.cells) text += static_cast<char>(cell.character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Rows a command scrolls off the grid's top go above it, into the
+// terminal's scrollback, in order and once each, and the grid shows as it
+// is: rows shown already are not drawn again for it, rows never shown are.
+TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
+    struct Case {
+        bool bce;
+        int rows;
+    };
+    for (const Case c : {Case{true, 25}, Case{false, 25}, Case{true, 40}}) {
+        const std::string context = "bce " + std::to_string(c.bce) + ", rows " + std::to_string(c.rows);
+        Rig rig{xtermCodes(), c.bce, TerminalSize{c.rows, 80}, c.rows, 80};
+        std::vector<GridRow> grid;
+        for (int row = 1; row <= Screen::rows; ++row) grid.push_back(gridRow("row " + std::to_string(row), 0x4E));
+        const auto show = [&](size_t first) {
+            for (int row = 1; row <= Screen::rows; ++row) {
+                for (int column = 1; column <= Screen::columns; ++column) {
+                    rig.screen.cellAt(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) =
+                        grid[first + static_cast<size_t>(row) - 1].cells[column - 1];
+                }
+            }
+            rig.frame(CursorView{CursorShape::underline, Position{25, 1}});
+        };
+        show(0);
+        std::vector<std::string> expected;
+        std::string out;
+        for (const int scrolled : {3, 60}) {
+            std::vector<GridRow> off;
+            for (int i = 0; i < scrolled; ++i) {
+                const size_t next = grid.size() - Screen::rows;
+                off.push_back(grid[next]);
+                grid.erase(grid.begin() + static_cast<long>(next));
+                expected.push_back(textOf(off.back()));
+                grid.push_back(gridRow("new " + std::to_string(grid.size()), 0x1E));
+            }
+            rig.builder.scrollOff(off.data(), off.size(), out);
+            rig.terminal.play(out);
+            if (scrolled == 3) EXPECT_LT(out.size(), 24u) << context << ": " << spelled(out);
+            show(grid.size() - Screen::rows);
+            EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
+        }
+        EXPECT_EQ(rig.terminal.scrollback, expected) << context;
+        EXPECT_TRUE(leavesTheRestAlone(rig.terminal, c.rows, 80)) << context;
+    }
+}
+
+// Where the terminal's height is not known, line feeds could land
+// anywhere: nothing is sent for the scrollback.
+TEST(FrameScrollback, NothingWhereTheTerminalsHeightIsNotKnown) {
+    Rig rig{xtermCodes(), true, untold};
+    rig.frame();
+    const GridRow row = gridRow("gone", 0x07);
+    std::string out = "stale";
+    rig.builder.scrollOff(&row, 1, out);
+    EXPECT_EQ(out, "");
 }
 
 TEST(FrameShortcuts, TheLastCellIsWrittenWithoutScrollingWhateverComesAfterIt) {

@@ -36,10 +36,10 @@ constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000
 // a time, onto the display; the user's keys go to it as they come.
 class Session {
 public:
-    Session(Display& display, CommandScreen& model, Child& child, OutputReader& output,
-            int terminalFd, int redrawFd, Screen& screen)
-        : display_(display), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen) {}
+    Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child,
+            OutputReader& output, int terminalFd, int redrawFd, Screen& screen)
+        : display_(display), scrollback_(scrollback), model_(model), child_(child),
+          output_(output), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -52,8 +52,10 @@ private:
     int waitTime_ms();
     void forwardKeys();
     void showFrame();
+    void sendScrolledOff();
 
     Display& display_;
+    Scrollback* scrollback_ = nullptr;
     CommandScreen& model_;
     Child& child_;
     OutputReader& output_;
@@ -61,6 +63,7 @@ private:
     int redrawFd_ = -1;
     Screen& screen_;
     int64_t lastFrame_us_ = 0;
+    uint64_t rowsSent_ = 0; // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
 };
 
@@ -132,9 +135,29 @@ void Session::forwardKeys() {
 }
 
 void Session::showFrame() {
+    sendScrolledOff();
     model_.copyInto(screen_);
     display_.present(screen_, CursorView{model_.cursorShape(), model_.cursor()});
     lastFrame_us_ = now_us();
+}
+
+// The rows scrolled off since the last frame, or the newest that are kept
+// where more came: the scrollback always ends with the rows right above
+// the screen, each once.
+void Session::sendScrolledOff() {
+    const uint64_t total = model_.scrolledOff();
+    uint64_t first = rowsSent_;
+    if (total - first > CommandScreen::keptRowCount) first = total - CommandScreen::keptRowCount;
+    rowsSent_ = total;
+    if (scrollback_ == nullptr) return;
+    while (first < total) {
+        const uint64_t slot = first % CommandScreen::keptRowCount;
+        const uint64_t run = total - first < CommandScreen::keptRowCount - slot
+                                 ? total - first
+                                 : CommandScreen::keptRowCount - slot;
+        scrollback_->scrollOff(model_.keptRows() + slot, static_cast<size_t>(run));
+        first += run;
+    }
 }
 
 // What the command wrote before it ended is still in the terminal.
@@ -161,8 +184,9 @@ std::string folderOfRunningProgram() {
 
 } // namespace
 
-PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd)
-    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd) {}
+PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd,
+                                       Scrollback* scrollback)
+    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
     // Beside the program in the build tree; where the installation puts it
@@ -189,7 +213,7 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
     model.replyTo(child.terminal());
-    Session session(display_, model, child, output, terminalFd_, redrawFd_, screen);
+    Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen);
     session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();

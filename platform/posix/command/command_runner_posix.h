@@ -1,12 +1,14 @@
 // The command interpreter on a POSIX host: it runs on a pseudo-terminal
 // of 80x25 in a session of its own, a terminal emulator turns its output
-// into cells of our Screen, and the display shows them as they come. The
+// into cells of our Screen, and the display shows them as they come, the
+// rows it scrolls off the top going to the display's scrollback. The
 // user's keys go to it raw while it runs; our own terminal stays ours.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
 #include "console/services.h"
+#include "platform/posix/terminal/scrollback.h"
 
 class PosixCommandRunner final : public CommandRunner {
 public:
@@ -15,7 +17,9 @@ public:
     // typed ahead). redrawFd, where there is one, is readable when the
     // display must be drawn again whole (a resize, a return from a stop):
     // the frame is then shown at once, and the display's present empties it.
-    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1);
+    // Without a scrollback, rows scrolled off are dropped.
+    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1,
+                       Scrollback* scrollback = nullptr);
 
     // COMMAND.COM beside the running program, else in the folder that the
     // installation puts it in, found from the program's own folder.
@@ -30,4 +34,5 @@ private:
     Display& display_;
     int terminalFd_ = -1;
     int redrawFd_ = -1;
+    Scrollback* scrollback_ = nullptr;
 };

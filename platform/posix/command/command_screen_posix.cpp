@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -243,7 +244,7 @@ void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
     : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
-      startAttribute_(startAttribute) {
+      startAttribute_(startAttribute), kept_(new (std::nothrow) GridRow[keptRowCount]) {
     for (uint8_t row = 0; row < Screen::rows; ++row) rowSlot_[row] = row;
     if (vt_ == nullptr) return;
     vterm_set_utf8(vt_, 1);
@@ -337,9 +338,11 @@ void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColu
 }
 
 // Rows startRow..endRow-1 move up by downward (down when it is negative);
-// the rows left behind are erased.
+// the rows left behind are erased. Rows leaving the screen's top go to
+// the scrollback, those of a region there included.
 void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
     const int height = endRow - startRow;
+    if (startRow == 0 && downward > 0) keepScrolledOff(downward < height ? downward : height);
     if (downward >= height || -downward >= height) {
         erase(startRow, endRow, 0, Screen::columns, false);
         return;
@@ -355,6 +358,16 @@ void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
         erase(startRow, startRow - downward, 0, Screen::columns, false);
     }
     markRows(startRow, endRow);
+}
+
+void CommandScreen::keepScrolledOff(int rowCount) {
+    for (int row = 0; row < rowCount; ++row) {
+        const PenCell* cells = cells_[rowSlot_[row]];
+        GridRow& kept = kept_[scrolledOff_++ % keptRowCount];
+        for (int column = 0; column < Screen::columns; ++column) {
+            kept.cells[column] = Cell{cells[column].character, attributeOf(cells[column])};
+        }
+    }
 }
 
 // Rows are taken in the order that reads each before it is overwritten.

@@ -4,7 +4,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
+
 #include "console/services.h"
+#include "platform/posix/terminal/scrollback.h"
 
 struct VTerm;
 struct VTermState;
@@ -24,7 +27,7 @@ public:
     CommandScreen(const CommandScreen&) = delete;
     CommandScreen& operator=(const CommandScreen&) = delete;
 
-    bool ready() const { return vt_ != nullptr; }
+    bool ready() const { return vt_ != nullptr && kept_ != nullptr; }
     // The command finds the screen and the cursor as we left them, and
     // draws in the colours the screen is printing in.
     void load(const Screen& screen, Position cursor);
@@ -38,6 +41,13 @@ public:
     CursorShape cursorShape() const {
         return cursorVisible_ ? CursorShape::underline : CursorShape::hidden;
     }
+
+    // The rows scrolled off the top of the screen, as a terminal's
+    // scrollback would take them: how many so far, and the newest
+    // keptRows of them, row n at keptRows()[n % keptRowCount].
+    static constexpr uint32_t keptRowCount = 1024;
+    uint64_t scrolledOff() const { return scrolledOff_; }
+    const GridRow* keptRows() const { return kept_.get(); }
 
 private:
     friend struct CommandScreenEvents; // libvterm's callbacks
@@ -60,6 +70,7 @@ private:
     void updatePen();
     void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective);
     void scrollRows(int startRow, int endRow, int downward);
+    void keepScrolledOff(int rowCount);
     void moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns);
     uint8_t attributeOf(const PenCell& cell) const;
 
@@ -83,6 +94,8 @@ private:
     PenCell cells_[Screen::rows][Screen::columns]{};
     uint8_t rowSlot_[Screen::rows]{};
     uint32_t dirtyRows_ = 0; // bit r: row r changed since the last copy
+    std::unique_ptr<GridRow[]> kept_;
+    uint64_t scrolledOff_ = 0;
     bool cursorChanged_ = false;
     bool cursorVisible_ = true;
     bool screenReversed_ = false;

@@ -74,6 +74,8 @@ public:
 
     // Stops early once the bytes are more than `longest`.
     void paint(const Plan& plan, const Layout& layout, CursorView cursor, size_t longest);
+    void paintTop(const Plan& plan, int rowCount);
+    void scrollTerminal(int rowCount);
 
     Shown state;
     std::string out;
@@ -151,6 +153,35 @@ void FrameBuilder::build(const Screen& screen, CursorView cursor, std::string& o
     }
     shown_ = next;
     known_ = true;
+}
+
+void FrameBuilder::scrollOff(const GridRow* scrolled, size_t count, std::string& out) {
+    out.clear();
+    if (!canScrollOff()) return;
+    while (count > 0) {
+        const int chunk = count < rows ? static_cast<int>(count) : rows;
+        Screen top;
+        for (int row = 0; row < chunk; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                top.cellAt(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1)) =
+                    scrolled[row].cells[column];
+            }
+        }
+        Painter painter{codes_, size_, top, known_ ? shown_ : Shown{}};
+        painter.paintTop(Plan{known_ ? Start::asShown : Start::clearAll, false, !known_}, chunk);
+        painter.scrollTerminal(chunk);
+        out += painter.out;
+        shown_ = painter.state;
+        known_ = true;
+        scrolled += chunk;
+        count -= static_cast<size_t>(chunk);
+    }
+}
+
+// Line feeds on the terminal's bottom row scroll all of it, with no
+// region left that would keep them from the scrollback.
+bool FrameBuilder::canScrollOff() const {
+    return size_.rows >= rows && !codes_.scrollForward.empty() && noScrollRegion(codes_, size_);
 }
 
 FrameBuilder::Layout FrameBuilder::layoutOf(const Screen& screen) const {
@@ -250,6 +281,32 @@ void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, Cursor
     begin(plan, layout);
     drawCells(plan, layout);
     if (out.size() <= longest_) placeCursor(cursor);
+}
+
+void FrameBuilder::Painter::paintTop(const Plan& plan, int rowCount) {
+    begin(plan, Layout{});
+    for (int row = 1; row <= rowCount; ++row) drawRow(row, columns);
+}
+
+// The terminal's rows up by rowCount, its top ones into its scrollback;
+// those that come in at the bottom are blank in its own colours, so that
+// the rows below a shorter grid stay as the terminal keeps them.
+void FrameBuilder::Painter::scrollTerminal(int rowCount) {
+    hideCursor();
+    if (state.attribute != -1) {
+        out += codes_.plainColors;
+        state.attribute = -1;
+    }
+    out += codes_.cursorTo.code(size_.rows - 1, 0);
+    for (int i = 0; i < rowCount; ++i) out += codes_.scrollForward;
+    for (int row = 1; row <= rows; ++row) {
+        const int from = row + rowCount;
+        for (int column = 0; column < columns; ++column) {
+            if (from <= rows) state.cells[row - 1][column] = state.cells[from - 1][column];
+            state.known[row - 1][column] = from <= rows && state.known[from - 1][column];
+        }
+    }
+    state.at = Place{};
 }
 
 void FrameBuilder::Painter::begin(const Plan& plan, const Layout& layout) {

@@ -10,6 +10,7 @@
 
 #include "console/screen.h"
 #include "console/services.h"
+#include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 
 class FrameBuilder {
@@ -18,6 +19,13 @@ public:
 
     // The bytes for the next frame, in place of what out held.
     void build(const Screen& screen, CursorView cursor, std::string& out);
+    // The bytes that put rows leaving the top of the grid into the
+    // terminal's scrollback, oldest first, in place of what out held: up
+    // to 25 at a time are drawn over the grid's top rows, and the whole
+    // terminal scrolls them off under line feeds on its bottom row. The
+    // next frame draws the grid from what that leaves. Nothing where the
+    // terminal's height is not known or it cannot scroll so.
+    void scrollOff(const GridRow* scrolled, size_t count, std::string& out);
     // What the terminal shows is no longer known (the first frame, a
     // resize, a return from a stop): the next frame clears it and draws
     // every cell.
@@ -63,6 +71,7 @@ private:
     int plansFor(const Layout& layout, const Screen& screen, Plan* plans) const;
     bool scrolledUp(const Screen& screen) const;
     bool sameRow(const Screen& screen, int row, int shownRow) const;
+    bool canScrollOff() const;
     bool wholeTerminal() const { return size_.rows == Screen::rows && size_.columns == Screen::columns; }
 
     const TerminalCodes& codes_;

@@ -172,6 +172,7 @@ void fillTerminfoMotions(TerminalCodes& codes) {
     codes.scrollRegion = parameterOrNone("csr");
     codes.insertLine = capabilityOrNone("il1");
     codes.deleteLine = capabilityOrNone("dl1");
+    codes.scrollForward = capabilityOrNone("ind");
     codes.backColorErase = terminfo::flag("bce");
 }
 
@@ -303,6 +304,7 @@ TerminalCodes xtermCodes() {
     codes.scrollRegion = ParameterCode{"\x1b[%i%p1%d;%p2%dr"};
     codes.insertLine = std::string(esc) + "[L";
     codes.deleteLine = std::string(esc) + "[M";
+    codes.scrollForward = "\n";
     codes.backColorErase = true;
     return codes;
 }

@@ -111,6 +111,9 @@ struct TerminalCodes {
     ParameterCode scrollRegion;    // csr: rows %p1 to %p2, counted from 0
     std::string insertLine;        // il1: the rows from the cursor's down by one
     std::string deleteLine;        // dl1: the rows below the cursor's up by one
+    // ind: on the bottom row, the terminal's rows up by one, the top one
+    // into its scrollback.
+    std::string scrollForward;
     // Erasing, inserting and deleting fill with the current background
     // colour (terminfo's bce); elsewhere with the terminal's default colours.
     bool backColorErase = false;

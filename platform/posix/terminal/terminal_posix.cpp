@@ -138,6 +138,7 @@ void PosixTerminal::giveBack(Position cursor) {
 void PosixTerminal::present(const Screen& screen, CursorView cursor) {
     if (terminal_signals::takeRedraw()) builder_->invalidate();
     builder_->setTerminalSize(terminalSize(fd_));
+    keepScrolledRows(screen);
     builder_->build(screen, cursor, frame_);
     writeAll(frame_);
     lastScreen_ = screen;
@@ -145,7 +146,33 @@ void PosixTerminal::present(const Screen& screen, CursorView cursor) {
     presented_ = true;
 }
 
+// The rows of the last frame that the screen's own scrolling moved off
+// its top since go to the scrollback, as the command's rows do; rows that
+// came and went between two frames were never shown and are not kept.
+void PosixTerminal::keepScrolledRows(const Screen& screen) {
+    const uint16_t scrolled = static_cast<uint16_t>(screen.scrolledOff() - scrolledOffShown_);
+    scrolledOffShown_ = screen.scrolledOff();
+    if (!presented_ || scrolled == 0) return;
+    const int count = scrolled < Screen::viewportRows ? scrolled : Screen::viewportRows;
+    GridRow rows[Screen::viewportRows];
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < Screen::columns; ++column) {
+            rows[row].cells[column] = lastScreen_.cell(static_cast<uint8_t>(row + 1),
+                                                       static_cast<uint8_t>(column + 1));
+        }
+    }
+    builder_->scrollOff(rows, static_cast<size_t>(count), frame_);
+    writeAll(frame_);
+}
+
 void PosixTerminal::beep() { writeAll(codes_->bell); }
+
+void PosixTerminal::scrollOff(const GridRow* rows, size_t count) {
+    if (terminal_signals::takeRedraw()) builder_->invalidate();
+    builder_->setTerminalSize(terminalSize(fd_));
+    builder_->scrollOff(rows, count, frame_);
+    writeAll(frame_);
+}
 
 int PosixTerminal::wakeFd() const { return terminal_signals::wakeFd(); }
 

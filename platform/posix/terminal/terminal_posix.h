@@ -22,11 +22,12 @@
 #include "console/services.h"
 #include "platform/posix/terminal/frame_builder.h"
 #include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 
 enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall, cannotPlaceCursor };
 
-class PosixTerminal final : public Display, public KeySource {
+class PosixTerminal final : public Display, public KeySource, public Scrollback {
 public:
     static constexpr int probeTimeout_ms = 100;
 
@@ -46,6 +47,7 @@ public:
 
     void present(const Screen& screen, CursorView cursor) override;
     void beep() override;
+    void scrollOff(const GridRow* rows, size_t count) override;
     bool nextEvent(KeyEvent& event, int32_t timeout_ms) override;
     void discardTyped() override;
 
@@ -74,6 +76,7 @@ private:
     int32_t pollTimeout(int32_t remaining_ms, int64_t now_ms) const;
     bool escapeTimedOut(int64_t now_ms) const;
     void redrawAfterWake();
+    void keepScrolledRows(const Screen& screen);
     void writeAll(const std::string& bytes) const;
 
     int fd_ = -1;
@@ -86,6 +89,8 @@ private:
     Screen lastScreen_{};
     CursorView lastCursor_{};
     bool presented_ = false;
+    // Rows scrolled off the last screen presented, before it was shown.
+    uint16_t scrolledOffShown_ = 0;
     KeyDecoder decoder_{};
     // Bytes read and not yet decoded: the decoder holds only a few dozen
     // keys, so a long paste goes to it a little at a time.
