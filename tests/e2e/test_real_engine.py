@@ -91,6 +91,12 @@ def test_chocolate_doom_through_the_shipped_interpreter(ctx):
     closing_rows(final, thanks[0])
     check(any(final.row_text(r) for r in range(1, thanks[0])), "the engine's output kept above the closing lines",
           final)
+    # Afterwards the engine's lines can be read back above the screen, in
+    # order and once each.
+    history = s.scrollback()
+    added = [row for row in history if row in (" adding MYWAD.WAD", " adding Other.wad")]
+    check(added == [" adding MYWAD.WAD", " adding Other.wad"],
+          "both PWADs' adding lines in the scrollback, once each and in order: %r" % added, final)
 
 
 def test_parameter_file_loads_back_under_the_name_it_was_written_with(ctx):

@@ -139,7 +139,7 @@ protected:
     std::string folder_;
     RecordingDisplay display;
     int terminalFd = -1;
-    PosixCommandRunner runner{display, terminalFd, &display};
+    PosixCommandRunner runner{display, terminalFd, -1, &display};
     Screen screen{};
     Position cursor{};
     std::vector<KeyPress> unread;
