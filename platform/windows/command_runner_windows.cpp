@@ -28,15 +28,15 @@ CommandStart failedStart(DWORD error) {
 } // namespace
 
 CommandStart WindowsCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                       Position& cursor, const KeyPress* typedAhead,
-                                       uint16_t typedAheadCount) {
+                                       Position& cursor, CommandKeys& keys) {
     std::wstring line = commandLineOf(interpreter, tail);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
 
     console_.handToCommand(screen.attribute());
-    keyboard_.handOver(typedAhead, typedAheadCount);
+    keyboard_.handOver(keys.entries, keys.count);
+    keys.count = 0;
     events_.setCommandRunning(true);
     const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process) != 0;

@@ -1,7 +1,8 @@
 // Commands on Windows: the interpreter (COMSPEC, else cmd.exe) started
 // with "/C " and the command, in Portalix's console, and waited for. It
 // writes into the same screen buffer and reads the keys typed ahead from
-// the console's input; afterwards the cells and the cursor are read back.
+// the console's input, where those it leaves stay for Portalix; afterwards
+// the cells and the cursor are read back.
 #pragma once
 #include "console/services.h"
 
@@ -16,7 +17,7 @@ public:
 
     Text defaultInterpreter() const override { return Text("cmd.exe"); }
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
-                     const KeyPress* typedAhead, uint16_t typedAheadCount) override;
+                     CommandKeys& keys) override;
 
 private:
     WindowsConsole& console_;

@@ -1,16 +1,22 @@
 // The Windows suite's helper, one program in two parts.
 //
-// console_helper.exe PORT COMMAND...: runs inside the console that
-// wineconsole opens. It connects to the harness on 127.0.0.1:PORT and
+// console_helper.exe PORT [--user-console] COMMAND...: runs inside the console that
+// wineconsole opens. It titles the console "portalix-test-PORT", connects
+// to the harness on 127.0.0.1:PORT and
 // answers each request byte 'd' with the console's state and its top
 // 80x25 cells (ReadConsoleOutputW), while COMMAND (normally
 // "cmd /c RUNTEST.CMD") runs in the same console; afterwards it stays, so
-// the console and its last screen remain readable. The answer is 16
+// the console and its last screen remain readable. The answer is 24
 // little-endian 32-bit numbers (cursor column, row, visibility, size;
 // buffer columns, rows; window left, top, right, bottom; input mode,
 // output mode, text attributes, the command's state: 0 running, 1 ended;
-// its exit code; 0), then per cell its UTF-16 character and its
-// attributes, 16 bits each.
+// its exit code; then the same nine of the state as the helper found it
+// at its start, before the command: cursor visibility and size, buffer
+// columns and rows, window width and height, input mode, output mode,
+// text attributes), then per cell its UTF-16 character and its
+// attributes, 16 bits each. With --user-console it first makes the
+// console unlike the program's own (a 120x300 buffer in a 100x30 window,
+// a large cursor, white on blue, line input with echo), as a user's might be.
 //
 // Under any other name (DOOM2.EXE, CHOCOLATE-DOOM.EXE, ...) it is a
 // stand-in for that program: it writes its command line after its own
@@ -29,9 +35,32 @@ namespace {
 constexpr SHORT columns = 80;
 constexpr SHORT rows = 25;
 
+struct ConsoleState {
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    CONSOLE_CURSOR_INFO cursor{};
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+};
+
 struct Command {
     HANDLE process = nullptr;
+    ConsoleState found{};
 };
+
+ConsoleState readState() {
+    const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ConsoleState state;
+    GetConsoleScreenBufferInfo(output, &state.buffer);
+    GetConsoleCursorInfo(output, &state.cursor);
+    GetConsoleMode(input, &state.inputMode);
+    GetConsoleMode(output, &state.outputMode);
+    CloseHandle(output);
+    CloseHandle(input);
+    return state;
+}
 
 bool sendAll(SOCKET link, const char* bytes, int count) {
     while (count > 0) {
@@ -49,32 +78,29 @@ void put32(std::string& out, int64_t value) {
 }
 
 std::string dump(const Command& command) {
+    const ConsoleState now = readState();
     const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
-    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
-    CONSOLE_SCREEN_BUFFER_INFO buffer{};
-    CONSOLE_CURSOR_INFO cursor{};
-    DWORD inputMode = 0;
-    DWORD outputMode = 0;
-    GetConsoleScreenBufferInfo(output, &buffer);
-    GetConsoleCursorInfo(output, &cursor);
-    GetConsoleMode(input, &inputMode);
-    GetConsoleMode(output, &outputMode);
     CHAR_INFO cells[columns * rows] = {};
     SMALL_RECT region{0, 0, columns - 1, rows - 1};
     ReadConsoleOutputW(output, cells, COORD{columns, rows}, COORD{0, 0}, &region);
+    CloseHandle(output);
     DWORD exitCode = STILL_ACTIVE;
     if (command.process != nullptr) GetExitCodeProcess(command.process, &exitCode);
-    CloseHandle(output);
-    CloseHandle(input);
 
+    const ConsoleState& found = command.found;
+    const CONSOLE_SCREEN_BUFFER_INFO& b = now.buffer;
+    const CONSOLE_SCREEN_BUFFER_INFO& f = found.buffer;
+    const int64_t header[24] = {b.dwCursorPosition.X, b.dwCursorPosition.Y, now.cursor.bVisible ? 1 : 0,
+                                static_cast<int64_t>(now.cursor.dwSize), b.dwSize.X, b.dwSize.Y,
+                                b.srWindow.Left, b.srWindow.Top, b.srWindow.Right, b.srWindow.Bottom,
+                                now.inputMode, now.outputMode, b.wAttributes,
+                                exitCode == STILL_ACTIVE ? 0 : 1, static_cast<int64_t>(exitCode),
+                                found.cursor.bVisible ? 1 : 0, static_cast<int64_t>(found.cursor.dwSize),
+                                f.dwSize.X, f.dwSize.Y, f.srWindow.Right - f.srWindow.Left + 1,
+                                f.srWindow.Bottom - f.srWindow.Top + 1, found.inputMode, found.outputMode,
+                                f.wAttributes};
     std::string out;
-    const int64_t header[16] = {buffer.dwCursorPosition.X, buffer.dwCursorPosition.Y, cursor.bVisible ? 1 : 0,
-                                static_cast<int64_t>(cursor.dwSize), buffer.dwSize.X, buffer.dwSize.Y,
-                                buffer.srWindow.Left, buffer.srWindow.Top, buffer.srWindow.Right,
-                                buffer.srWindow.Bottom, inputMode, outputMode, buffer.wAttributes,
-                                exitCode == STILL_ACTIVE ? 0 : 1, static_cast<int64_t>(exitCode), 0};
     for (int64_t value : header) put32(out, value);
     for (const CHAR_INFO& cell : cells) {
         const auto character = static_cast<uint16_t>(cell.Char.UnicodeChar);
@@ -131,10 +157,31 @@ const wchar_t* afterFirstArgument(const wchar_t* line, int arguments) {
     return line;
 }
 
-int serve(int port, const wchar_t* commandLine) {
+void makeUserConsole() {
+    const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    SetConsoleScreenBufferSize(output, COORD{120, 300});
+    SMALL_RECT window{0, 0, 99, 29};
+    SetConsoleWindowInfo(output, TRUE, &window);
+    CONSOLE_CURSOR_INFO cursor{50, TRUE};
+    SetConsoleCursorInfo(output, &cursor);
+    SetConsoleTextAttribute(output, 0x1F);
+    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_EXTENDED_FLAGS |
+                              ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
+    CloseHandle(output);
+    CloseHandle(input);
+}
+
+int serve(int port, bool userConsole, const wchar_t* commandLine) {
     const SOCKET link = connectTo(port);
     if (link == INVALID_SOCKET) return 2;
+    // The harness finds the window by this title.
+    SetConsoleTitleW((L"portalix-test-" + std::to_wstring(port)).c_str());
+    if (userConsole) makeUserConsole();
     Command command;
+    command.found = readState();
     if (!startCommand(commandLine, command)) {
         sendAll(link, "!", 1);
         return 3;
@@ -183,5 +230,6 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (argv == nullptr || count < 3) return 1;
     const int port = _wtoi(argv[1]);
-    return serve(port, afterFirstArgument(GetCommandLineW(), 2));
+    const bool userConsole = std::wstring(argv[2]) == L"--user-console";
+    return serve(port, userConsole, afterFirstArgument(GetCommandLineW(), userConsole ? 3 : 2));
 }

@@ -1,0 +1,487 @@
+#!/usr/bin/env python3
+"""Drives portalix.exe in Wine's console window under Xvfb and reads the
+console back.
+
+The suite has one Wine prefix and one wineserver, started before anything
+else and outside any terminal (Wine's background services keep a terminal
+open when they start inside one). All console windows open on one Xvfb
+display, the suite's, one session at a time; each Session owns one
+wineconsole window:
+
+- wineconsole runs console_helper.exe (console_helper.cpp), which connects
+  to the harness over TCP and runs RUNTEST.CMD in the same console; asked
+  with one byte, it answers with the console's cells (ReadConsoleOutputW),
+  attributes, cursor, buffer and window size and modes. The screen is
+  judged from the console buffer, never from a rendering of it.
+- Keys go in with xdotool (XTEST) into the console window, which has the
+  input focus.
+- RUNTEST.CMD notes the program's exit code in EXIT.TXT; the helper stays,
+  so the last screen stays readable.
+- DOOM2.EXE in the test's folder is the helper under another name: a
+  stand-in for the game that notes its arguments in ARGS.TXT.
+
+Nothing here sleeps for a fixed time to let something happen: every wait
+polls the screen (or the folder) until a condition holds or a deadline
+passes, and the failure then shows the last screen seen.
+"""
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import time
+
+from common.checks import COLUMNS, ROWS, TestFailure, check  # noqa: F401
+from common.textscreen import Polling, TextScreen, wait_value
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# ---------------------------------------------------------------------------
+# Code page 437: the glyphs the console shows for each byte Portalix writes
+
+_LOW_GLYPHS = (
+    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
+)
+
+
+def glyph(code):
+    if code < 32:
+        return _LOW_GLYPHS[code]
+    if code == 127:
+        return "\u2302"
+    return bytes([code]).decode("cp437")
+
+
+_CODES = {glyph(c): c for c in range(255, -1, -1)}
+_CODES[" "] = 32
+_CODES["\u00A0"] = 255
+
+
+class Cell:
+    """One console cell: its character and its attributes (the console's
+    bit 7 is a bright background; Portalix never sets it)."""
+    __slots__ = ("char", "attr")
+
+    def __init__(self, char=" ", attr=0x07):
+        self.char = char
+        self.attr = attr
+
+    @property
+    def code(self):
+        return _CODES.get(self.char, -1)
+
+    @property
+    def fg(self):
+        return self.attr & 0x0F
+
+    @property
+    def bg(self):
+        return (self.attr >> 4) & 0x07
+
+    @property
+    def blink(self):
+        return bool(self.attr & 0x80)
+
+    def __eq__(self, other):
+        return isinstance(other, Cell) and (self.char, self.attr) == (other.char, other.attr)
+
+    def __repr__(self):
+        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", bright bg" if self.blink else "")
+
+
+HEADER = struct.Struct("<24i")
+CELLS = struct.Struct("<%dH" % (ROWS * COLUMNS * 2))
+
+
+class Screen(TextScreen):
+    """One snapshot of the console as console_helper.exe sent it."""
+
+    def __init__(self, data):
+        h = HEADER.unpack_from(data)
+        cells = CELLS.unpack_from(data, HEADER.size)
+        self.cells = [[Cell(chr(cells[(r * COLUMNS + c) * 2]), cells[(r * COLUMNS + c) * 2 + 1])
+                       for c in range(COLUMNS)] for r in range(ROWS)]
+        self.cursor_col, self.cursor_row = h[0] + 1, h[1] + 1
+        self.cursor_visible = bool(h[2])
+        self.cursor_size = h[3]
+        self.buffer_size = (h[4], h[5])
+        self.window = (h[6], h[7], h[8], h[9])
+        self.input_mode, self.output_mode, self.text_attributes = h[10], h[11], h[12]
+        self.exit_code = None  # filled in by the session from EXIT.TXT
+        self.found = {"cursor_visible": bool(h[15]), "cursor_size": h[16], "buffer_size": (h[17], h[18]),
+                      "window_size": (h[19], h[20]), "input_mode": h[21], "output_mode": h[22],
+                      "text_attributes": h[23]}
+
+    def state(self):
+        """The console's state in the terms of self.found."""
+        left, top, right, bottom = self.window
+        return {"cursor_visible": self.cursor_visible, "cursor_size": self.cursor_size,
+                "buffer_size": self.buffer_size, "window_size": (right - left + 1, bottom - top + 1),
+                "input_mode": self.input_mode, "output_mode": self.output_mode,
+                "text_attributes": self.text_attributes}
+
+    def _state_note(self):
+        return ", size %d%%, buffer %dx%d, input mode %#x" % (
+            self.cursor_size, self.buffer_size[0], self.buffer_size[1], self.input_mode)
+
+    def _attr_key(self, cell):
+        return "%02X" % cell.attr
+
+
+# ---------------------------------------------------------------------------
+# Wine for the whole suite
+
+def _quiet(command, env, timeout=120):
+    return subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, start_new_session=True, timeout=timeout).returncode
+
+
+class Wine:
+    """A Wine prefix of the suite's own, its wineserver running, and the one
+    Xvfb display every console window of the suite opens on: Wine's desktop
+    process takes the display of whatever starts it, so the display is
+    there first and the services start with it, outside any terminal."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.prefix = os.path.join(folder, "prefix")
+        self.xvfb = None
+        self.display = None
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env = env
+
+    def start(self, timeout=60.0):
+        self.xvfb, self.display = start_xvfb(os.path.join(self.folder, "xvfb.log"), time.monotonic() + timeout)
+        self.env["DISPLAY"] = ":%d" % self.display
+        if _quiet(["wineboot", "-i"], self.env) != 0:
+            raise RuntimeError("wineboot could not make the prefix %s" % self.prefix)
+        _quiet(["wineserver", "-p"], self.env)
+        if _quiet(["wine", "cmd.exe", "/c", "exit"], self.env) != 0:
+            raise RuntimeError("wine cmd.exe did not run")
+
+    def stop(self):
+        _quiet(["wineserver", "-k"], self.env, timeout=30)
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            _kill_group(self.xvfb.pid, signal.SIGKILL)
+            self.xvfb.wait(timeout=5)
+
+    def path_of(self, unix_path):
+        """The Windows name of a Unix path (Wine's drive Z: is /)."""
+        return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def start_xvfb(log, deadline):
+    """An Xvfb on a display of its own; (process, display number)."""
+    read_end, write_end = os.pipe()
+    try:
+        xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                      "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=open(log, "wb"),
+                     stderr=subprocess.STDOUT)
+        os.close(write_end)
+        write_end = None
+        text = b""
+        while not text.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                raise RuntimeError("Xvfb did not report its display in time")
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                raise RuntimeError("Xvfb ended before it reported a display")
+            text += chunk
+        return xvfb, int(text.strip())
+    finally:
+        os.close(read_end)
+        if write_end is not None:
+            os.close(write_end)
+
+
+# ---------------------------------------------------------------------------
+# Sessions
+
+# Keys by the names the shared flows use, mapped onto X key names; any
+# other name goes to xdotool as it is (Return, Escape, F1, ctrl+Break).
+_KEY_NAMES = {
+    "Enter": "Return", "Space": "space", "BSpace": "BackSpace", "IC": "Insert", "DC": "Delete",
+    "PPage": "Prior", "NPage": "Next", "C-c": "ctrl+c", "C-Left": "ctrl+Left", "C-Right": "ctrl+Right",
+    "C-End": "ctrl+End", "S-Tab": "shift+Tab", "Shift": "shift", "C-Break": "ctrl+Break",
+}
+
+
+def _key_name(name):
+    if name in _KEY_NAMES:
+        return _KEY_NAMES[name]
+    if len(name) == 1:
+        return {" ": "space"}.get(name, name)
+    return name
+
+
+class SessionError(TestFailure):
+    pass
+
+
+# Every process group the harness started, so that a stop of the whole run
+# can end them all.
+_groups = set()
+_stopping = [False]
+
+
+def spawn(command, **kwargs):
+    if _stopping[0]:
+        raise SessionError("the run is being stopped")
+    proc = subprocess.Popen(command, start_new_session=True, **kwargs)
+    _groups.add(proc.pid)
+    return proc
+
+
+def _kill_group(pid, sig):
+    try:
+        os.killpg(pid, sig)
+    except OSError:
+        pass
+
+
+def stop_everything():
+    _stopping[0] = True
+    for pid in list(_groups):
+        _kill_group(pid, signal.SIGKILL)
+
+
+def runtest_cmd(command, env):
+    """Runs the command and notes its exit code (the redirection in front,
+    so that the digit before it is not taken for a handle)."""
+    lines = ["@echo off"] + ["set %s=%s" % kv for kv in env.items()] + [command, ">EXIT.TXT echo rc=%ERRORLEVEL%"]
+    return "\r\n".join(lines) + "\r\n"
+
+
+class Session(Polling):
+    """One console window running one program from a fresh folder."""
+
+    LIFETIME_S = 300  # whatever becomes of the harness, its processes end after this long
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+        self.wine = ctx.paths["wine"]
+        self.console = None
+        self.listener = None
+        self.conn = None
+        self.display = None
+        self.window = None
+        self.harness_files = set()
+
+    def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, timeout=20.0):
+        """Starts the console with RUNTEST.CMD running command in the test's folder.
+
+        files: {name: bytes or text} put into the folder besides
+        portalix.exe and the DOOM2.EXE stand-in. env: variables set before
+        the command. tail: TAIL.EXE, a stand-in too, becomes the COMSPEC, so
+        what the interpreter would get lands in ARGS.TXT. user_console: the
+        console is made unlike Portalix's own first (see console_helper.cpp).
+        """
+        folder = self.ctx.folder
+        env = dict(env or {})
+        shutil.copy(self.ctx.paths["program"], os.path.join(folder, "portalix.exe"))
+        shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "DOOM2.EXE"))
+        self.harness_files = {"portalix.exe", "DOOM2.EXE", "RUNTEST.CMD"}
+        if tail:
+            shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "TAIL.EXE"))
+            env["COMSPEC"] = self.wine.path_of(os.path.join(folder, "TAIL.EXE"))
+            self.harness_files.add("TAIL.EXE")
+        with open(os.path.join(folder, "RUNTEST.CMD"), "w", newline="") as f:
+            f.write(runtest_cmd(command, env))
+        for name, content in (files or {}).items():
+            if isinstance(content, str):
+                content = content.replace("\n", "\r\n").encode("cp437")
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        deadline = time.monotonic() + timeout * self.ctx.time_scale
+        self.display = self.wine.display
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        port = self.listener.getsockname()[1]
+        command_line = (["wineconsole", self.ctx.paths["helper"], str(port)] +
+                        (["--user-console"] if user_console else []) + ["cmd", "/c", "RUNTEST.CMD"])
+        self.ctx.log("wineconsole: " + " ".join(command_line))
+        self.console = spawn(self._limited(command_line), env=self.wine.env, cwd=folder, stdin=subprocess.DEVNULL,
+                             stdout=open(os.path.join(self.ctx.work, "wine.log"), "wb"), stderr=subprocess.STDOUT)
+        self.conn = self._accept(deadline)
+        self.window = self._find_window("portalix-test-%d" % port, deadline)
+        return self
+
+    def _limited(self, command):
+        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
+
+    def _accept(self, deadline):
+        while True:
+            if self.console.poll() is not None:
+                raise SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
+                    self.console.returncode, self.log_tail()))
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise SessionError("the console helper did not connect in time\n" + self.log_tail())
+            self.listener.settimeout(min(0.2, left))
+            try:
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            return conn
+
+    def _xdotool(self, *args, timeout=10.0):
+        proc = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=":%d" % self.display),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=timeout)
+        if proc.returncode != 0:
+            raise SessionError("xdotool %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
+        return proc.stdout.decode(errors="replace")
+
+    def _find_window(self, title, deadline):
+        """The console window, by the title the helper gives it, focused."""
+        while True:
+            try:
+                windows = self._xdotool("search", "--onlyvisible", "--name", "^%s$" % title, timeout=5).split()
+            except SessionError:
+                windows = []
+            if windows:
+                self._xdotool("windowfocus", "--sync", windows[0], timeout=5)
+                return windows[0]
+            if time.monotonic() > deadline:
+                raise SessionError("the console window did not appear\n" + self.log_tail())
+            time.sleep(0.05)
+
+    def log_tail(self, lines=15):
+        try:
+            with open(os.path.join(self.ctx.work, "wine.log"), "rb") as f:
+                text = f.read().decode(errors="replace")
+        except OSError:
+            return ""
+        return "-- wine.log --\n" + "\n".join(text.splitlines()[-lines:])
+
+    def kill(self):
+        for sock in (self.conn, self.listener):
+            if sock is not None:
+                try:
+                    sock.close()
+                except OSError:
+                    pass
+        self.conn = self.listener = None
+        proc = self.console
+        if proc is not None:
+            if proc.poll() is None:
+                _kill_group(proc.pid, signal.SIGTERM)
+                try:
+                    proc.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    _kill_group(proc.pid, signal.SIGKILL)
+                    proc.wait(timeout=3)
+            _groups.discard(proc.pid)
+        self.console = None
+
+    # -- reading the console -----------------------------------------------------
+    def screen(self, timeout=5.0):
+        size = HEADER.size + CELLS.size
+        self.conn.settimeout(timeout * self.ctx.time_scale)
+        try:
+            self.conn.sendall(b"d")
+            data = b""
+            while len(data) < size:
+                chunk = self.conn.recv(size - len(data))
+                if not chunk:
+                    raise SessionError("the console helper closed its connection\n" + self.log_tail())
+                data += chunk
+        except socket.timeout:
+            raise SessionError("no answer from the console helper in time\n" + self.log_tail())
+        screen = Screen(data)
+        screen.exit_code = self.exit_code()
+        return screen
+
+    def wait_exit(self, timeout=5.0):
+        """Waits until the program has ended; returns the screen it left."""
+        return self.wait_for(lambda s: s.exit_code is not None, "the program to end", timeout)
+
+    def exit_code(self):
+        """The program's exit code once RUNTEST.CMD has noted it, else None."""
+        data = self.file_bytes("EXIT.TXT")
+        m = re.match(rb"rc=(-?\d+)", data or b"")
+        return int(m.group(1)) if m else None
+
+    # -- the program's files -------------------------------------------------------
+    def file_bytes(self, name):
+        """The bytes of a file in the test's folder (name without regard to case), or None."""
+        folder = self.ctx.folder
+        for part in name.replace("\\", "/").split("/"):
+            try:
+                found = [e for e in os.listdir(folder) if e.upper() == part.upper()]
+            except OSError:
+                return None
+            if not found:
+                return None
+            folder = os.path.join(folder, found[0])
+        try:
+            with open(folder, "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def doom2_args(self):
+        """The arguments the DOOM2.EXE stand-in received, or None if it never ran."""
+        data = self.file_bytes("ARGS.TXT")
+        return None if data is None else data.decode("utf-8").split()
+
+    def tail(self):
+        """What TAIL.EXE, the COMSPEC, received after its name, or None if it never ran."""
+        data = self.file_bytes("ARGS.TXT")
+        return None if data is None else data.decode("utf-8")
+
+    def user_files(self):
+        """The names in the folder other than those the harness put there."""
+        ours = self.harness_files | {"EXIT.TXT"}
+        return sorted(e for e in os.listdir(self.ctx.folder) if e not in ours)
+
+    # -- keys ------------------------------------------------------------------------
+    def keys(self, *names):
+        """Named keys (Enter, Escape, F1, Up, Space, C-c, C-Break, Shift) or single characters."""
+        self._xdotool("key", "--clearmodifiers", "--delay", "40", *[_key_name(n) for n in names])
+
+    def type(self, text):
+        if text:
+            self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
+
+
+# ---------------------------------------------------------------------------
+# Per-test context: the folder the program runs in, a folder for the
+# harness's own files
+
+
+class Context:
+    def __init__(self, name, paths, base_tmp, time_scale=1.0):
+        self.name = name
+        self.paths = paths
+        self.time_scale = time_scale
+        self.root = os.path.join(base_tmp, re.sub(r"[^A-Za-z0-9_]", "_", name))
+        self.folder = os.path.join(self.root, "run")
+        self.work = os.path.join(self.root, "work")
+        os.makedirs(self.folder)
+        os.makedirs(self.work)
+        self.sessions = []
+        self.messages = []
+
+    def log(self, message):
+        self.messages.append(message)
+
+    def session(self):
+        s = Session(self)
+        self.sessions.append(s)
+        return s
+
+    def close(self):
+        for s in self.sessions:
+            s.kill()
+
+    def wait_file(self, reader, what, timeout=5.0):
+        return wait_value(reader, what, self.time_scale, timeout)
