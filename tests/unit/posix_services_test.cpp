@@ -57,25 +57,44 @@ TEST(PosixEnvironment, FindsOnlyTheExactName) {
     unsetenv("PORTALIX_PROBE_LONGER");
 }
 
-TEST(KeyReportingProbe, ReadsTheAnswersAmongTypedKeys) {
-    struct Case {
+// Each case: pieces of input with the time they came, then what the
+// filter left as typed keys and what it learnt.
+TEST(KeyReportingProbe, TakesTheAnswersOutOfTheInputHoweverTheyAreSplit) {
+    struct Piece {
+        int64_t at_ms;
         std::string bytes;
+    };
+    struct Case {
+        std::vector<Piece> pieces;
+        std::string keys;
         bool keyReporting;
         bool complete;
     };
     const Case cases[] = {
-        {"", false, false},
-        {"\x1b[?62;22c", false, true},              // xterm, tmux: no key reporting
-        {"\x1b[?0u\x1b[?62;c", true, true},         // kitty
-        {"ab\x1b[A\x1b[?1u", true, false},          // keys first, the rest not yet in
-        {"\x1b[?62", false, false},                 // cut off
-        {"\x1b[12;1R\x1b[97u", false, false},       // no private marker: not an answer
+        {{}, "", false, false},
+        {{{0, "\x1b[?62;22c"}}, "", false, true},                      // xterm, tmux: no key reporting
+        {{{0, "\x1b[?0u\x1b[?62;c"}}, "", true, true},                // kitty
+        {{{0, "ab\x1b[A\x1b[?1u"}}, "ab\x1b[A", true, false},        // keys first, the rest not yet in
+        {{{0, "\x1b"}, {120, "[?62;22c"}}, "", false, true},           // split after ESC: no "6" typed
+        {{{0, "\x1b[?0"}, {200, "u\x1b[?6"}, {300, "2c"}}, "", true, true},
+        {{{0, "\x1b[12;1R\x1b[97u"}}, "\x1b[12;1R\x1b[97u", false, false}, // no private marker: keys
+        {{{0, "\x1b\x1b[?62c"}}, "\x1b", false, true},               // Esc typed, then the answer
+        {{{0, "\x1b[?62c\x1b[?1u"}}, "\x1b[?1u", false, true},       // after the answer, all is keys
+        {{{0, "\x1b[?6"}, {1000, "2c"}}, "2c", false, false},           // held too long: dropped
+        {{{0, "\x1b[?1;2$y"}}, "\x1b[?1;2$y", false, false},          // another reply: for the decoder
     };
     for (const Case& c : cases) {
-        const auto answer = key_reporting::readAnswer(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                                      c.bytes.size());
-        EXPECT_EQ(answer.keyReporting, c.keyReporting) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(answer.complete, c.complete) << testing::PrintToString(c.bytes);
+        key_reporting::AnswerFilter filter;
+        std::vector<uint8_t> keys;
+        std::string all;
+        for (const Piece& piece : c.pieces) {
+            filter.expire(piece.at_ms);
+            filter.feed(reinterpret_cast<const uint8_t*>(piece.bytes.data()), piece.bytes.size(), piece.at_ms, keys);
+            all += piece.bytes;
+        }
+        EXPECT_EQ(std::string(keys.begin(), keys.end()), c.keys) << testing::PrintToString(all);
+        EXPECT_EQ(filter.keyReporting(), c.keyReporting) << testing::PrintToString(all);
+        EXPECT_EQ(filter.complete(), c.complete) << testing::PrintToString(all);
     }
 }
 

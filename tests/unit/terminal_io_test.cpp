@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/terminal/terminal_posix.h"
@@ -33,16 +34,27 @@ protected:
         slavePath_ = ptsname(master_);
         ASSERT_EQ(terminal.open(slavePath_.c_str()), TerminalOpening::opened);
         tcgetattr(terminal.fd(), &before_);
-        type("\x1b[?62c"); // the device attributes answer, so the probe need not wait
+        type(earlyAnswer());
         ASSERT_TRUE(terminal.takeOver());
         taken_ = true;
         drainOutput();
     }
+    // What the terminal has answered to the question before it is asked.
+    virtual std::string earlyAnswer() const { return "\x1b[?62c"; } // device attributes: no key reporting
     void TearDown() override {
         if (taken_) terminal.giveBack(Position{25, 1});
         if (master_ >= 0) close(master_);
     }
 
+    // Types the pieces from another thread, each after its delay.
+    std::thread typeLater(std::vector<std::pair<int, std::string>> pieces) const {
+        return std::thread([this, pieces] {
+            for (const auto& [delay_ms, bytes] : pieces) {
+                usleep(static_cast<useconds_t>(delay_ms) * 1000);
+                type(bytes);
+            }
+        });
+    }
     void type(const std::string& bytes) const {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -131,6 +143,15 @@ TEST_F(PtyTerminal, AHeldEscIsNotDecidedByAWaitOfNoTime) {
     EXPECT_EQ(event.key.scanCode, 0x50);
 }
 
+TEST_F(PtyTerminal, ASequenceWhoseBytesComeSlowlyIsStillOneKey) {
+    std::thread slowLink = typeLater({{0, "\x1b"}, {100, "[B"}});
+    KeyEvent event{};
+    ASSERT_TRUE(terminal.nextEvent(event, 1000));
+    slowLink.join();
+    EXPECT_EQ(event.key.scanCode, 0x50); // Down, not Esc and then "[B"
+    EXPECT_FALSE(terminal.nextEvent(event, 50));
+}
+
 TEST_F(PtyTerminal, DiscardThrowsAwayWhatWasTyped) {
     type("xyz\x1b");
     usleep(30 * 1000);
@@ -152,6 +173,35 @@ TEST_F(PtyTerminal, AResizeDuringAKeyWaitRedrawsTheLastFrame) {
     KeyEvent event{};
     EXPECT_FALSE(terminal.nextEvent(event, 50));
     EXPECT_NE(drainOutput().find("menu"), std::string::npos);
+}
+
+// The terminal has not answered the question yet when the run begins.
+class UnansweredPtyTerminal : public PtyTerminal {
+protected:
+    std::string earlyAnswer() const override { return ""; }
+};
+
+TEST_F(UnansweredPtyTerminal, AnAnswerSplitOverReadsIsNotTypedKeys) {
+    std::thread answer = typeLater({{0, "\x1b"}, {180, "[?62;22c"}, {50, "x"}});
+    KeyEvent event{};
+    ASSERT_TRUE(terminal.nextEvent(event, 2000));
+    answer.join();
+    EXPECT_EQ(event.key.charCode, 'x') << "the answer's ESC, 6 or 2 was taken as a key";
+    EXPECT_FALSE(terminal.nextEvent(event, 50));
+}
+
+TEST_F(UnansweredPtyTerminal, ALateAnswerStillTurnsTheKeyReportingOn) {
+    std::thread answer = typeLater({{250, "\x1b[?1u\x1b[?62c"}});
+    KeyEvent event{};
+    EXPECT_FALSE(terminal.nextEvent(event, 600));
+    answer.join();
+    EXPECT_NE(drainOutput().find(key_reporting::enable), std::string::npos);
+    type("\x1b[57441u"); // Shift alone, as the reporting sends it
+    ASSERT_TRUE(terminal.nextEvent(event, 1000));
+    EXPECT_EQ(event.kind, KeyEvent::Kind::modifierOnly);
+    terminal.giveBack(Position{25, 1});
+    taken_ = false;
+    EXPECT_NE(drainOutput().find(key_reporting::disable), std::string::npos);
 }
 
 // A signal whose default action ends the process: the terminal is taken

@@ -13,7 +13,10 @@
 
 class KeyDecoder {
 public:
-    static constexpr int escTimeout_ms = 50;
+    // Long enough that a sequence whose bytes come up to 100 ms apart (a
+    // slow link) is still one key; short enough that a lone Esc acts
+    // within 150 ms.
+    static constexpr int escTimeout_ms = 125;
     // Feeds bytes read from the terminal. Complete keys become events, readable with next().
     void feed(const uint8_t* bytes, size_t count);
     // True while an incomplete sequence (a lone Esc, half an escape sequence, half a UTF-8 char) waits for more bytes.

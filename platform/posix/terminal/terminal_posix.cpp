@@ -7,7 +7,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "platform/posix/terminal/key_reporting_probe_posix.h"
@@ -75,37 +77,58 @@ bool PosixTerminal::takeOver() {
 // Keys typed before the start stay in the input: they are typed ahead.
 void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
 
-// The question goes out before the first frame and its answer is awaited
-// only when it is needed, so the first screen does not wait for the
-// terminal's round trip.
+// The question goes out before the first frame and its answer is taken
+// out of the input whenever it comes, so the first screen does not wait
+// for the terminal's round trip, and a slow answer still turns the
+// reporting on.
 void PosixTerminal::askKeyReporting() {
     writeAll(key_reporting::query);
-    probeDeadline_ms_ = monotonicMs() + probeTimeout_ms;
-    probePending_ = true;
+    asked_ = true;
+    asked_ms_ = monotonicMs();
 }
 
-// Waits briefly for the terminal's answers; whatever else comes meanwhile
-// is typed keys, and goes to the decoder, which passes over the answers.
-void PosixTerminal::awaitKeyReportingAnswer() {
-    if (!probePending_) return;
-    probePending_ = false;
-    std::vector<uint8_t> received;
-    const int64_t deadline_ms = probeDeadline_ms_;
-    key_reporting::Answer answer{};
-    while (!answer.complete) {
-        const int64_t left_ms = deadline_ms - monotonicMs();
+bool PosixTerminal::awaitingAnswer(int64_t now_ms) const {
+    if (!asked_ || answers_.complete()) return false;
+    return answers_.holding() || now_ms < asked_ms_ + answerListen_ms;
+}
+
+// Bytes from the terminal: the answer's go to the filter while it is
+// awaited, the rest are typed keys.
+void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count) {
+    const int64_t now_ms = monotonicMs();
+    lastByte_ms_ = now_ms;
+    if (!awaitingAnswer(now_ms)) {
+        unread_.insert(unread_.end(), bytes, bytes + count);
+        return;
+    }
+    answerKeys_.clear();
+    answers_.feed(bytes, count, now_ms, answerKeys_);
+    unread_.insert(unread_.end(), answerKeys_.begin(), answerKeys_.end());
+    if (answers_.keyReporting() && !keyReportingAvailable_) {
+        keyReportingAvailable_ = true;
+        if (!keyReportingSuspended_) setKeyReporting(true);
+    }
+}
+
+// Before a command reads the terminal itself, and at the end, the answer
+// must not be left to come: it would reach the command or the shell.
+void PosixTerminal::settleAnswer() {
+    for (;;) {
+        const int64_t now_ms = monotonicMs();
+        answers_.expire(now_ms);
+        if (!awaitingAnswer(now_ms)) return;
+        int64_t until_ms = asked_ms_ + answerSettle_ms;
+        if (answers_.holding() && answers_.holdDeadline_ms() > until_ms) until_ms = answers_.holdDeadline_ms();
+        if (now_ms >= until_ms) return;
         pollfd input{fd_, POLLIN, 0};
-        if (left_ms <= 0 || poll(&input, 1, static_cast<int>(left_ms)) <= 0) break;
+        const int ready = poll(&input, 1, static_cast<int>(until_ms - now_ms));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
         uint8_t chunk[readChunk];
         const ssize_t n = read(fd_, chunk, sizeof chunk);
-        if (n <= 0) break;
-        received.insert(received.end(), chunk, chunk + n);
-        lastByte_ms_ = monotonicMs(); // keys may have come with the answer
-        answer = key_reporting::readAnswer(received.data(), received.size());
+        if (n <= 0) return;
+        takeBytes(chunk, static_cast<size_t>(n));
     }
-    unread_.insert(unread_.end(), received.begin(), received.end());
-    keyReportingAvailable_ = answer.keyReporting;
-    setKeyReporting(keyReportingAvailable_);
 }
 
 void PosixTerminal::setKeyReporting(bool on) {
@@ -116,15 +139,19 @@ void PosixTerminal::setKeyReporting(bool on) {
 }
 
 void PosixTerminal::suspendKeyReporting() {
-    awaitKeyReportingAnswer();
+    settleAnswer();
+    keyReportingSuspended_ = true;
     setKeyReporting(false);
 }
 
-void PosixTerminal::resumeKeyReporting() { setKeyReporting(keyReportingAvailable_); }
+void PosixTerminal::resumeKeyReporting() {
+    keyReportingSuspended_ = false;
+    setKeyReporting(keyReportingAvailable_);
+}
 
 void PosixTerminal::giveBack(Position cursor) {
     if (!taken_) return;
-    awaitKeyReportingAnswer(); // or the answer would reach the shell
+    settleAnswer(); // or the answer would reach the shell
     terminal_signals::disarm();
     setKeyReporting(false);
     const uint8_t row = cursor.row < 1 ? 1 : cursor.row > Screen::rows ? Screen::rows : cursor.row;
@@ -189,12 +216,12 @@ void PosixTerminal::redrawAfterWake() {
 }
 
 bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
-    awaitKeyReportingAnswer();
     const int64_t start_ms = monotonicMs();
     for (;;) {
         if (decoder_.next(event)) return true;
         if (feedDecoder()) continue;
         const int64_t now_ms = monotonicMs();
+        answers_.expire(now_ms);
         if (escapeTimedOut(now_ms)) {
             decoder_.timeout();
             continue;
@@ -212,12 +239,16 @@ bool PosixTerminal::escapeTimedOut(int64_t now_ms) const {
     return decoder_.pending() && now_ms - lastByte_ms_ >= KeyDecoder::escTimeout_ms;
 }
 
-// A held Esc or half a sequence is decided after escTimeout_ms of quiet.
+// A held Esc or half a sequence is decided after escTimeout_ms of quiet,
+// and half an answer is dropped at its limit.
 int32_t PosixTerminal::pollTimeout(int32_t remaining_ms, int64_t now_ms) const {
-    if (!decoder_.pending()) return remaining_ms;
-    const int64_t quiet_ms = KeyDecoder::escTimeout_ms - (now_ms - lastByte_ms_);
-    const int32_t escape_ms = quiet_ms > 0 ? static_cast<int32_t>(quiet_ms) : 0;
-    return remaining_ms == forever || escape_ms < remaining_ms ? escape_ms : remaining_ms;
+    int64_t wait_ms = remaining_ms == forever ? INT32_MAX : remaining_ms;
+    if (decoder_.pending()) {
+        const int64_t quiet_ms = KeyDecoder::escTimeout_ms - (now_ms - lastByte_ms_);
+        wait_ms = std::min(wait_ms, std::max<int64_t>(quiet_ms, 0));
+    }
+    if (answers_.holding()) wait_ms = std::min(wait_ms, std::max<int64_t>(answers_.holdDeadline_ms() - now_ms, 0));
+    return wait_ms == INT32_MAX ? forever : static_cast<int32_t>(wait_ms);
 }
 
 // True when bytes came in.
@@ -233,8 +264,7 @@ bool PosixTerminal::readInput() {
     uint8_t bytes[readChunk];
     const ssize_t n = read(fd_, bytes, sizeof bytes);
     if (n > 0) {
-        unread_.insert(unread_.end(), bytes, bytes + n);
-        lastByte_ms_ = monotonicMs();
+        takeBytes(bytes, static_cast<size_t>(n));
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -256,7 +286,7 @@ bool PosixTerminal::feedDecoder() {
 }
 
 void PosixTerminal::discardTyped() {
-    awaitKeyReportingAnswer(); // the answer is not typed keys
+    settleAnswer(); // the answer is not typed keys
     tcflush(fd_, TCIFLUSH);
     unread_.clear();
     decoder_ = KeyDecoder{};

@@ -17,11 +17,13 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/services.h"
 #include "platform/posix/terminal/frame_builder.h"
 #include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/key_reporting_probe_posix.h"
 #include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 
@@ -29,7 +31,12 @@ enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall, cannotPlace
 
 class PosixTerminal final : public Display, public KeySource, public Scrollback {
 public:
-    static constexpr int probeTimeout_ms = 100;
+    // The key-reporting answer counts whenever it comes; but a command's
+    // start and the end wait for it only this long after the question (a
+    // cold terminal has been seen to take a quarter of that), and it is
+    // looked for in the input only for answerListen_ms.
+    static constexpr int answerSettle_ms = 1000;
+    static constexpr int answerListen_ms = 5000;
 
     PosixTerminal() = default;
     PosixTerminal(const PosixTerminal&) = delete;
@@ -68,7 +75,9 @@ public:
 private:
     void enterRawMode();
     void askKeyReporting();
-    void awaitKeyReportingAnswer();
+    bool awaitingAnswer(int64_t now_ms) const;
+    void settleAnswer();
+    void takeBytes(const uint8_t* bytes, size_t count);
     void setKeyReporting(bool on);
     bool waitForInput(int32_t timeout_ms);
     bool readInput();
@@ -96,10 +105,13 @@ private:
     // keys, so a long paste goes to it a little at a time.
     std::deque<uint8_t> unread_;
     int64_t lastByte_ms_ = 0;
-    bool probePending_ = false;
-    int64_t probeDeadline_ms_ = 0;
+    key_reporting::AnswerFilter answers_{};
+    std::vector<uint8_t> answerKeys_;
+    bool asked_ = false;
+    int64_t asked_ms_ = 0;
     bool keyReportingAvailable_ = false;
     bool keyReportingOn_ = false;
+    bool keyReportingSuspended_ = false;
 };
 
 // Milliseconds on the monotonic clock.
