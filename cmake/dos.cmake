@@ -20,22 +20,8 @@ foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
     set(CMAKE_ASM_FLAGS_${config} "")
 endforeach()
 
-set(PORTALIX_DOS_TARGET_FLAGS -m16 -march=i386)
-set(PORTALIX_DOS_CXX_FLAGS
-    ${PORTALIX_DOS_TARGET_FLAGS} -Os -ffreestanding -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -nostdlib
-    # Debian's defaults that need a run time or newer instructions.
-    -fno-stack-protector -fcf-protection=none -fno-stack-clash-protection
-    # 4-byte stack alignment is all a 386 wants, and it saves stack and code.
-    -mpreferred-stack-boundary=2
-    -ffunction-sections -fdata-sections
-    -Wall -Wextra -Wpedantic)
-
-file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/console/*.cpp
-    ${CMAKE_SOURCE_DIR}/launcher/settings/*.cpp
-    ${CMAKE_SOURCE_DIR}/editors/*.cpp
-    ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
+# The flags (PORTALIX_FREESTANDING_FLAGS) and the core's sources are those of
+# cmake/core.cmake, which the freestanding check compiles with too.
 file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.cpp)
 file(GLOB PORTALIX_DOS_ASSEMBLY CONFIGURE_DEPENDS
@@ -46,7 +32,7 @@ add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SO
 target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(portalix_core PUBLIC
     PORTALIX_STRING_SPACE_BYTES=${PORTALIX_DOS_STRING_SPACE_BYTES})
-target_compile_options(portalix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:${PORTALIX_DOS_CXX_FLAGS}>)
+target_compile_options(portalix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:${PORTALIX_FREESTANDING_FLAGS}>)
 
 # The linked image is an ELF file with the .COM's addresses; objcopy makes
 # the .COM of it once it has passed the checks.
@@ -75,3 +61,5 @@ add_custom_command(OUTPUT ${PORTALIX_COM}
     COMMENT "Checking the image and writing PORTALIX.COM"
     VERBATIM)
 add_custom_target(portalix_com ALL DEPENDS ${PORTALIX_COM})
+
+portalix_warn_every_target()

@@ -7,11 +7,6 @@
 set(PORTALIX_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
     _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000006)
 
-file(GLOB PORTALIX_CORE_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/console/*.cpp
-    ${CMAKE_SOURCE_DIR}/launcher/settings/*.cpp
-    ${CMAKE_SOURCE_DIR}/editors/*.cpp
-    ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
 file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp
     ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
@@ -19,7 +14,6 @@ file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SOURCES})
 target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(portalix_core PUBLIC ${PORTALIX_WINDOWS_DEFINITIONS})
-target_compile_options(portalix_core PRIVATE -Wall -Wextra -Wpedantic)
 target_link_libraries(portalix_core PUBLIC user32)
 
 add_executable(portalix app/main_windows.cpp)
@@ -62,3 +56,5 @@ if(PORTALIX_TESTS)
     target_link_libraries(console_helper PRIVATE ws2_32 shell32)
     target_link_options(console_helper PRIVATE -static)
 endif()
+
+portalix_warn_every_target()

@@ -23,6 +23,12 @@ ctest --test-dir "$repo/build/dev" --output-on-failure
 (cd "$repo" && cmake --preset dos >/dev/null && cmake --build --preset dos)
 "$repo/tests/dos/run_all.sh" "$repo/build/dos/PORTALIX.COM"
 
+# The benchmark programs, built (not run) with the warnings as errors like
+# everything else the test command builds.
+cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPORTALIX_TESTS=OFF -DPORTALIX_BENCH=ON -DPORTALIX_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$repo/build/bench"
+
 # Each libFuzzer target for a short fixed time (tests/fuzz/run_all.sh takes
 # a longer time as its argument).
 "$repo/tests/fuzz/run_all.sh" 20

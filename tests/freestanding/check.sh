@@ -1,29 +1,40 @@
 #!/bin/sh
 # The core must build for a 16-bit real-mode target with no C++ library:
-# every file of console/, editors/ and launcher/ is compiled freestanding
-# for the i386 in 16-bit mode, and may include nothing but <stdint.h> and
-# <stddef.h> besides our own headers.
+# every source of the core is compiled with the flags of PORTALIX.COM,
+# and the core's files may include nothing but <stdint.h> and <stddef.h>
+# besides our own headers. CMake hands over both lists from
+# cmake/core.cmake, so this check and the DOS build compile the same.
+#   check.sh <source dir> <flags...> -- <core sources...>
 set -eu
-src=${1:?usage: check.sh <source dir>}
+src=${1:?usage: check.sh <source dir> <flags...> -- <core sources...>}
+shift
+flags=""
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do flags="$flags $1"; shift; done
+[ $# -gt 0 ] && shift
+[ $# -gt 0 ] || { echo "no core sources given"; exit 2; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
 
-for file in "$src"/console/*.h "$src"/console/*.cpp "$src"/launcher/settings/* "$src"/editors/* "$src"/launcher/*.h "$src"/launcher/*.cpp; do
-    bad=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$file" |
-          grep -vE '<(stdint|stddef)\.h>' || true)
-    if [ -n "$bad" ]; then
-        echo "$file includes more than the freestanding headers:"; echo "$bad"; status=1
-    fi
-    if grep -nE '\bstd::' "$file" >/dev/null; then
-        echo "$file uses the C++ library:"; grep -nE '\bstd::' "$file"; status=1
-    fi
+folders=$(for file in "$@"; do dirname "$file"; done | sort -u)
+for folder in $folders; do
+    for file in "$folder"/*.h "$folder"/*.cpp; do
+        [ -e "$file" ] || continue
+        bad=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$file" |
+              grep -vE '<(stdint|stddef)\.h>' || true)
+        if [ -n "$bad" ]; then
+            echo "$file includes more than the freestanding headers:"; echo "$bad"; status=1
+        fi
+        if grep -nE '\bstd::' "$file" >/dev/null; then
+            echo "$file uses the C++ library:"; grep -nE '\bstd::' "$file"; status=1
+        fi
+    done
 done
 
-for file in "$src"/console/*.cpp "$src"/launcher/settings/*.cpp "$src"/editors/*.cpp "$src"/launcher/*.cpp; do
-    if ! g++ -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
-        -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie \
-        -DPORTALIX_STRING_SPACE_BYTES=16384 -I"$src" -c "$file" -o "$out/$(basename "$file").o"; then
+for file in "$@"; do
+    # shellcheck disable=SC2086 # the flags are one word each
+    if ! g++ -std=c++20 $flags -DPORTALIX_STRING_SPACE_BYTES=16384 -I"$src" \
+        -c "$file" -o "$out/$(basename "$file").o"; then
         echo "$file does not build freestanding"; status=1
     fi
 done

@@ -34,7 +34,7 @@ void checkComponent(const uint8_t* bytes, size_t length) {
         check(std::memchr(dot + 1, '.', extension) == nullptr);
     }
     for (size_t i = 0; i < length; ++i) {
-        check(!isRefusedCharacter(bytes[i]) && bytes[i] != '/' && !(bytes[i] >= 'a' && bytes[i] <= 'z'));
+        check(!isRefusedCharacter(bytes[i]) && !isSeparator(bytes[i]) && !(bytes[i] >= 'a' && bytes[i] <= 'z'));
     }
 }
 

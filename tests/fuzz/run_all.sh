@@ -15,7 +15,7 @@ seconds=${1:-${FUZZ_SECONDS:-20}}
 
 # Optimised, or the runs would cover far fewer inputs in the same time.
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPORTALIX_FUZZ=ON -DPORTALIX_TESTS=OFF >/dev/null
+    -DPORTALIX_FUZZ=ON -DPORTALIX_TESTS=OFF -DPORTALIX_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build"
 
 targets=""

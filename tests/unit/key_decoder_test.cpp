@@ -44,6 +44,7 @@ struct KeyCase {
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+std::string caseName(const testing::TestParamInfo<KeyCase>& test) { return test.param.name; }
 
 class DecodesOneKey : public testing::TestWithParam<KeyCase> {};
 
@@ -73,7 +74,7 @@ const KeyCase plainKeys[] = {
     {"boxDrawing", "\xe2\x95\x94", 201, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Plain, DecodesOneKey, testing::ValuesIn(plainKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 const KeyCase functionKeys[] = {
     {"f1", "\x1bOP", 0, 0x3B},          {"f4", "\x1bOS", 0, 0x3E},
@@ -87,7 +88,7 @@ const KeyCase functionKeys[] = {
     {"rxvtShiftF3", "\x1b[25~", 0, 0x56}, {"vt220F1", "\x1b[11~", 0, 0x3B},
 };
 INSTANTIATE_TEST_SUITE_P(Function, DecodesOneKey, testing::ValuesIn(functionKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 const KeyCase cursorKeys[] = {
     {"up", "\x1b[A", 0, 0x48},           {"down", "\x1b[B", 0, 0x50},
@@ -104,7 +105,7 @@ const KeyCase cursorKeys[] = {
     {"rxvtCtrlPageUp", "\x1b[5^", 0, 0x84}, {"shiftLeftIsLeft", "\x1b[1;2D", 0, 0x4B},
 };
 INSTANTIATE_TEST_SUITE_P(Cursor, DecodesOneKey, testing::ValuesIn(cursorKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 const KeyCase altAndShiftKeys[] = {
     {"altA", "\x1b" "a", 0, 0x1E},      {"altShiftA", "\x1b" "A", 0, 0x1E},
@@ -115,7 +116,7 @@ const KeyCase altAndShiftKeys[] = {
     {"shiftTab", "\x1b[Z", 0, 0x0F},    {"xtermAltX", "\x1b[27;3;120~", 0, 0x2D},
 };
 INSTANTIATE_TEST_SUITE_P(AltShift, DecodesOneKey, testing::ValuesIn(altAndShiftKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // Under kitty's protocol every key comes as CSI code ; modifiers ; text u.
 const KeyCase kittyKeys[] = {
@@ -131,7 +132,7 @@ const KeyCase kittyKeys[] = {
     {"kittyTextOfLayout", "\x1b[101;1;233u", 130, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Kitty, DecodesOneKey, testing::ValuesIn(kittyKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(KeyDecoder, DropsWhatIsNoKey) {
     const std::string noKeys[] = {

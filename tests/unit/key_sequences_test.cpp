@@ -52,7 +52,9 @@ TEST(KeySequences, EverySequenceOfTheTableIsDecodedAsItsKey) {
         char bytes[maxSequenceBytes] = {};
         const std::string sequence(bytes, static_cast<size_t>(sequenceBytes(entry, bytes)));
         EXPECT_EQ(decodedKeys(sequence), pair(character::none, entry.scanCode)) << sequence.substr(1);
-        if (entry.use == KeySequence::Use::sendAndRead) EXPECT_EQ(sequenceForKey(entry.scanCode), &entry);
+        if (entry.use == KeySequence::Use::sendAndRead) {
+            EXPECT_EQ(sequenceForKey(entry.scanCode), &entry);
+        }
     }
 }
 

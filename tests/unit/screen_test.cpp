@@ -176,7 +176,9 @@ TEST_P(PrintPlacement, TextLandsAndPositionFollows) {
     case Print::zoned: screen.printZoned(printed); break;
     }
     EXPECT_EQ(readFrom(screen, p.textAt, p.length), lettered(p.length));
-    if (p.textAt.row != p.from.row) EXPECT_EQ(rowOf(screen, p.from.row), "");
+    if (p.textAt.row != p.from.row) {
+        EXPECT_EQ(rowOf(screen, p.from.row), "");
+    }
     EXPECT_EQ(screen.position(), p.after);
 }
 

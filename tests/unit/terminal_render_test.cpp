@@ -623,7 +623,9 @@ TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
             }
             rig.builder.scrollOff(off.data(), off.size(), out);
             rig.terminal.play(out);
-            if (scrolled == 3) EXPECT_LT(out.size(), 24u) << context << ": " << spelled(out);
+            if (scrolled == 3) {
+                EXPECT_LT(out.size(), 24u) << context << ": " << spelled(out);
+            }
             show(grid.size() - Screen::rows);
             EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
         }
