@@ -1,6 +1,7 @@
 #include "platform/dos/keyboard_dos.h"
 
 #include "platform/dos/machine_dos.h"
+#include "platform/dos/system_dos.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ void interruptsOff() { asm volatile("cli" : : : "memory"); }
 void interruptsOn() { asm volatile("sti" : : : "memory"); }
 
 } // namespace
-
-uint32_t DosClock::ticks() const { return dos_tick_count; }
-
-int32_t DosClock::msUntilTick(uint32_t tick) const {
-    const auto ahead = static_cast<int32_t>(tick - ticks());
-    if (ahead <= 0) return 0;
-    if (ahead > INT32_MAX / tick_ms) return INT32_MAX;
-    return ahead * tick_ms;
-}
 
 DosKeyboard::DosKeyboard(const TickClock& clock)
     : clock_(clock),

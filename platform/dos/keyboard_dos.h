@@ -1,21 +1,11 @@
-// The PC keyboard and timer tick as Portalix's key source and clock. Key
-// presses come from the BIOS keyboard buffer (INT 16h) exactly as it
-// stores them; the hooked keyboard interrupt tells when any key went
-// down, a Shift alone included; the hooked tick counts 18.2 a second.
+// The PC keyboard as Portalix's key source. Key presses come from the
+// BIOS keyboard buffer (INT 16h) exactly as it stores them; the hooked
+// keyboard interrupt tells when any key went down, a Shift alone included.
 #pragma once
 #include <stdint.h>
 
 #include "console/key_press.h"
 #include "console/services.h"
-
-class DosClock final : public TickClock {
-public:
-    // A tick lasts 54.9 ms; 55 keeps the sums in 32 bits and errs on the late side.
-    static constexpr int32_t tick_ms = 55;
-
-    uint32_t ticks() const override;
-    int32_t msUntilTick(uint32_t tick) const override;
-};
 
 class DosKeyboard final : public KeySource {
 public:

@@ -79,6 +79,15 @@ void DosTakeover::giveBack() {
     taken_ = false;
 }
 
+uint32_t DosClock::ticks() const { return dos_tick_count; }
+
+int32_t DosClock::msUntilTick(uint32_t tick) const {
+    const auto ahead = static_cast<int32_t>(tick - ticks());
+    if (ahead <= 0) return 0;
+    if (ahead > INT32_MAX / tick_ms) return INT32_MAX;
+    return ahead * tick_ms;
+}
+
 // The environment block: strings "NAME=value", each ending in a zero byte,
 // and an empty string after the last.
 bool DosEnvironment::find(const char* name, Text& value) const {

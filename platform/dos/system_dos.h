@@ -1,6 +1,7 @@
 // The system around Portalix under DOS: what it takes over while it runs
-// (the interrupt vectors and the BREAK setting), the environment block,
-// and the process with its standard output and its end.
+// (the interrupt vectors and the BREAK setting), the PC timer tick that
+// the hooked tick interrupt counts, the environment block, and the process
+// with its standard output and its end.
 #pragma once
 #include <stdint.h>
 
@@ -24,6 +25,16 @@ private:
     uint32_t previous_[vectorCount] = {};
     uint8_t userBreakChecking_ = 0;
     bool taken_ = false;
+};
+
+// 18.2 ticks a second, counted by Portalix's own tick handler.
+class DosClock final : public TickClock {
+public:
+    // A tick lasts 54.9 ms; 55 keeps the sums in 32 bits and errs on the late side.
+    static constexpr int32_t tick_ms = 55;
+
+    uint32_t ticks() const override;
+    int32_t msUntilTick(uint32_t tick) const override;
 };
 
 class DosEnvironment final : public Environment {
