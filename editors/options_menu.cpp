@@ -63,6 +63,17 @@ EntryOutcome handleEntry(Console& console, LaunchSettings& settings, const Text&
     return EntryOutcome::redraw;
 }
 
+// "Would you like to add more parameters? (Y/N)": true for Y, false for N.
+bool askMoreParameters(Console& console) {
+    console.clearScreen();
+    console.printLine("Would you like to add more parameters? (Y/N)");
+    for (;;) {
+        const Text answer = toUpper(console.readKey());
+        if (answer == "Y") return true;
+        if (answer == "N") return false;
+    }
+}
+
 } // namespace
 
 OptionsResult showOptionsMenu(Console& console, LaunchSettings& settings) {
@@ -76,15 +87,5 @@ OptionsResult showOptionsMenu(Console& console, LaunchSettings& settings) {
         case EntryOutcome::backToMainMenu: return OptionsResult::backToMainMenu;
         case EntryOutcome::gameLaunched: return OptionsResult::gameLaunched;
         }
-    }
-}
-
-bool askMoreParameters(Console& console) {
-    console.clearScreen();
-    console.printLine("Would you like to add more parameters? (Y/N)");
-    for (;;) {
-        const Text answer = toUpper(console.readKey());
-        if (answer == "Y") return true;
-        if (answer == "N") return false;
     }
 }

@@ -7,6 +7,3 @@
 enum class OptionsResult : uint8_t { backToMainMenu, gameLaunched };
 
 OptionsResult showOptionsMenu(Console& console, LaunchSettings& settings);
-
-// "Would you like to add more parameters? (Y/N)": true for Y, false for N.
-bool askMoreParameters(Console& console);

@@ -42,8 +42,6 @@ extern volatile uint32_t dos_tick_count;
 extern volatile uint16_t dos_critical_error; // 0, or 100h + the error code of INT 24h
 extern volatile uint8_t dos_key_went_down;
 extern volatile uint8_t dos_break_pressed;
-extern uint8_t dos_major_version;
-extern uint8_t dos_minor_version;
 }
 
 namespace dos {
@@ -98,9 +96,5 @@ inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 
 // The PSP is the start of our own segment.
 inline uint16_t pspWord(uint16_t offset) { return peekWord(dos_code_segment(), offset); }
-
-inline bool dosAtLeast(uint8_t major, uint8_t minor) {
-    return dos_major_version > major || (dos_major_version == major && dos_minor_version >= minor);
-}
 
 } // namespace dos

@@ -65,8 +65,6 @@ public:
     int wakeFd() const;
     // Empties the wake-up; true when the next present will redraw everything.
     bool takeWake();
-    // The next present clears the terminal and draws every cell.
-    void forceFullRedraw() { builder_->invalidate(); }
     // A command must get keys in the plain encoding it knows: the enhanced
     // key reporting is off between these two.
     void suspendKeyReporting();
