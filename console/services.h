@@ -1,6 +1,5 @@
-// The small service interfaces the core talks to. A platform back end
-// (the POSIX terminal now, the PC itself later) implements each of them;
-// tests swap in fakes.
+// The small service interfaces the core talks to. The back ends of each
+// platform (POSIX, MS-DOS, Windows) implement them; tests swap in fakes.
 #pragma once
 #include <stdint.h>
 

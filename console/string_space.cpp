@@ -1,9 +1,10 @@
 #include "console/string_space.h"
 
 // A first-fit heap of blocks, each behind a header with its payload size
-// and whether it is in use. Neighbouring free blocks are merged when a
-// block is released, so the arena never fragments into unusable crumbs
-// after the many short-lived texts of a run.
+// and whether it is in use. A release only marks its block free; the
+// allocation whose walk reaches a free block merges it with the free
+// blocks that follow before it measures it, so the arena never fragments
+// into unusable crumbs after the many short-lived texts of a run.
 namespace {
 
 struct BlockHeader {
@@ -70,12 +71,10 @@ void string_space::release(uint8_t* bytes) {
     if (bytes == nullptr) return;
     BlockHeader* block = reinterpret_cast<BlockHeader*>(bytes - headerSize);
     block->used = false;
-    mergeFollowing(block);
 }
 
-// Free neighbours are merged only when an allocation walks past them, so a
-// run of free blocks is counted as the one block it will become: the
-// headers between them are room too. Otherwise the figure would depend on
+// A run of free blocks counts as the one block an allocation will make of
+// it, the headers between them included, so the figure does not depend on
 // the order in which texts were given back.
 size_t string_space::freeBytes() {
     formatOnce();
