@@ -129,7 +129,9 @@ TEST_F(PtyTerminal, LoneEscComesAfterTheQuiet) {
     KeyEvent event{};
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(terminal.nextEvent(event, 1000));
-    EXPECT_GE(elapsedSince(start), KeyDecoder::escTimeout_ms - 5);
+    const int64_t waited_ms = elapsedSince(start);
+    EXPECT_GE(waited_ms, KeyDecoder::escTimeout_ms - 5);
+    EXPECT_LT(waited_ms, 150) << "a lone Esc must act within 150 ms";
     EXPECT_EQ(event.key.charCode, 27);
 }
 

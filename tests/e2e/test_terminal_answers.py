@@ -1,0 +1,135 @@
+"""The real program on a pseudo-terminal that this test plays itself, so
+that the answers to Portalix's start-up question can come late or split
+over reads, as over a slow link or from a terminal started cold (tmux
+answers at once and in one piece)."""
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import termios
+import time
+
+from harness import check, serial
+
+QUESTION = b"\x1b[?u\x1b[c"      # key reporting?, then the device attributes
+ENABLE = b"\x1b[>25u"
+DISABLE = b"\x1b[<u"
+MAIN_MENU_TEXT = b"Exit Portalix."
+WELCOME_TEXT = b"Press a key to get on with it."
+
+
+class PtyRun:
+    """Portalix with a pseudo-terminal of 80x25 as its controlling terminal."""
+
+    def __init__(self, ctx):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.modes_before = termios.tcgetattr(self.slave)
+        self.output = b""
+        env = {"PATH": "/usr/bin:/bin", "HOME": ctx.home, "TERM": "xterm", "LANG": "C.UTF-8",
+               "COMSPEC": ctx.recorder()}
+        self.process = subprocess.Popen(
+            [ctx.portalix], stdin=self.slave, stdout=self.slave, stderr=self.slave, cwd=ctx.tmp, env=env,
+            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        ctx.children.append(self)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def _read(self, until):
+        while True:
+            left = until - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                return
+            self.output += os.read(self.master, 65536)
+            return
+
+    def wait_output(self, text, timeout=3.0, after=0):
+        """Reads until text is in the output from offset after on."""
+        until = time.monotonic() + timeout
+        while self.output.find(text, after) < 0:
+            check(time.monotonic() < until, "%r never came; output: %r" % (text, self.output[after:][-400:]))
+            self._read(until)
+        return self.output.find(text, after)
+
+    def output_for(self, seconds):
+        """What the program writes over the next seconds."""
+        start = len(self.output)
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            self._read(until)
+        return self.output[start:]
+
+    def wait_exit(self, timeout=3.0):
+        until = time.monotonic() + timeout
+        while self.process.poll() is None:
+            check(time.monotonic() < until, "the program did not end")
+            self._read(min(until, time.monotonic() + 0.05))
+        self.output_for(0.05)
+        return self.process.returncode
+
+    def check_modes_restored(self):
+        after = termios.tcgetattr(self.slave)
+        names = ["iflag", "oflag", "cflag", "lflag"]
+        for name, before_value, after_value in zip(names, self.modes_before[:4], after[:4]):
+            check(before_value == after_value, "c_%s after the end: %#x, before the start %#x" % (
+                name, after_value, before_value))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+@serial
+def test_an_answer_split_over_reads_chooses_nothing(ctx):
+    run = PtyRun(ctx)
+    run.wait_output(QUESTION)
+    asked = time.monotonic()
+    run.wait_output(WELCOME_TEXT)
+    # The device-attributes answer, as late as a cold terminal's, its ESC
+    # first and the rest 120 ms later: taken as keys, the ESC and "[" would
+    # end the welcome's two waits and the "6" would choose Exit.
+    time.sleep(max(0.0, asked + 0.2 - time.monotonic()))
+    run.send(b"\x1b")
+    time.sleep(0.12)
+    run.send(b"[?62;22c")
+    later = run.output_for(1.5)
+    check(run.process.poll() is None, "the program ended: the answer was taken as keys (%r)" % later)
+    check(MAIN_MENU_TEXT not in later, "the welcome screen was left without a key: %r" % later)
+    check(ENABLE not in run.output, "key reporting turned on though the terminal has none")
+    run.send(b"x")
+    run.wait_output(MAIN_MENU_TEXT, after=len(run.output))
+    run.send(b"6")
+    check(run.wait_exit() == 0, "exit status after Exit: %s" % run.process.returncode)
+    run.check_modes_restored()
+
+
+@serial
+def test_a_late_answer_turns_the_key_reporting_on_until_the_end(ctx):
+    run = PtyRun(ctx)
+    run.wait_output(QUESTION)
+    asked = time.monotonic()
+    run.wait_output(WELCOME_TEXT)
+    # A cold terminal has been seen to answer 146-234 ms after the question.
+    time.sleep(max(0.0, asked + 0.25 - time.monotonic()))
+    run.send(b"\x1b[?1u\x1b[?62;22c")
+    enabled = run.wait_output(ENABLE, timeout=1.0)
+    # Shift alone, as the reporting sends it, ends each of the welcome's
+    # two waits; then "6", also as the reporting sends it, chooses Exit.
+    for _ in range(2):
+        run.send(b"\x1b[57441u")
+        time.sleep(0.05)
+    run.wait_output(MAIN_MENU_TEXT, after=enabled)
+    run.send(b"\x1b[54u")
+    check(run.wait_exit() == 0, "exit status after Exit: %s" % run.process.returncode)
+    check(run.output.rfind(DISABLE) > enabled, "the key reporting was not turned off at the end: %r" %
+          run.output[enabled:][-200:])
+    check(run.output.rfind(b"\x1b[?25h") > enabled, "the cursor was not shown again at the end")
+    run.check_modes_restored()
