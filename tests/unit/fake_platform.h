@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,27 @@ struct OutOfKeys {};
 struct Exited {
     uint8_t code = 0;
 };
+
+// Where a piece of a run stopped: it came back, the run ended with an exit
+// code, or it waits for a key the script does not have.
+struct RunStop {
+    enum class Kind : uint8_t { returned, ended, waitingForKey };
+    Kind kind = Kind::returned;
+    uint8_t code = 0; // the exit code, when ended
+
+    bool operator==(const RunStop&) const = default;
+};
+inline constexpr RunStop returned{RunStop::Kind::returned, 0};
+inline constexpr RunStop waitingForKey{RunStop::Kind::waitingForKey, 0};
+inline constexpr RunStop endedWith(uint8_t code) { return RunStop{RunStop::Kind::ended, code}; }
+inline std::ostream& operator<<(std::ostream& out, const RunStop& stop) {
+    switch (stop.kind) {
+    case RunStop::Kind::returned: return out << "returned";
+    case RunStop::Kind::ended: return out << "ended with " << int(stop.code);
+    case RunStop::Kind::waitingForKey: return out << "waiting for a key";
+    }
+    return out;
+}
 
 inline std::string str(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.bytes()), text.length());
@@ -194,18 +216,23 @@ protected:
     ConsoleTest() { installFailureHandler(&console); }
     ~ConsoleTest() override { installFailureHandler(nullptr); }
 
-    // Runs body and returns the exit code it ended with; fails the test
-    // when body returns or runs out of keys instead.
-    template <typename Body> uint8_t exitCodeOf(Body body) {
+    // Runs body and says where it stopped.
+    template <typename Body> RunStop stopOf(Body body) {
         try {
             body();
         } catch (const Exited& exited) {
-            return exited.code;
+            return endedWith(exited.code);
         } catch (const OutOfKeys&) {
-            ADD_FAILURE() << "waited for a key the script does not have";
-            return 0xFF;
+            return waitingForKey;
         }
-        ADD_FAILURE() << "the run did not end";
+        return returned;
+    }
+    // Runs body and returns the exit code it ended with; fails the test
+    // when body returns or runs out of keys instead.
+    template <typename Body> uint8_t exitCodeOf(Body body) {
+        const RunStop stop = stopOf(body);
+        if (stop.kind == RunStop::Kind::ended) return stop.code;
+        ADD_FAILURE() << "the run did not end but is " << stop;
         return 0xFF;
     }
 

@@ -11,26 +11,17 @@ const std::string face(1, '\x02');
 class ProgramFlow : public ConsoleTest {
 protected:
     // Runs until the run ends or waits for a key the script lacks.
-    void run() {
-        try {
-            runPortalix(console);
-        } catch (const Exited& exited) {
-            exitCode = exited.code;
-        } catch (const OutOfKeys&) {
-        }
-    }
+    RunStop run() { return stopOf([this] { runPortalix(console); }); }
     // Past the welcome screen with a key in the second wait.
     void leaveWelcomeWith(const std::string& keysTyped) {
         keys.pause(1500);
         keys.type(keysTyped);
     }
     uint8_t attributeAt(uint8_t r, uint8_t c) const { return console.screen().cell(r, c).attribute; }
-
-    int exitCode = -1;
 };
 
 TEST_F(ProgramFlow, WelcomeScreenTextsAndColours) {
-    run(); // no key at all: the second wait runs out of script
+    EXPECT_EQ(run(), waitingForKey); // no key at all: the second wait has none
     EXPECT_EQ(rows(1, 17), std::string(25, ' ') + face + " Welcome to Portalix!  " + face + "\n" +
                                "\n"
                                "Portalix gathers what a game of DOOM II should start with: the level to warp to,\n"
@@ -59,18 +50,25 @@ TEST_F(ProgramFlow, WelcomeScreenTextsAndColours) {
 TEST_F(ProgramFlow, KeyInTheFirstSecondEndsOnlyTheTimedWait) {
     keys.pause(300);
     keys.type("6");
-    run();
-    EXPECT_EQ(exitCode, -1) << "still on the welcome screen";
+    EXPECT_EQ(run(), waitingForKey);
     EXPECT_EQ(trimmedRow(12), "Press a key to get on with it.");
+}
+
+// The second key ends the welcome screen, and both stay queued: the main
+// menu reads the 6 of the first second first and ends the run.
+TEST_F(ProgramFlow, SecondKeyLeavesTheWelcomeScreenAndTheMenuReadsTheFirst) {
+    keys.pause(300);
+    keys.type("6");
     keys.pause(100);
     keys.type(" ");
-    run();
+    EXPECT_EQ(run(), endedWith(0));
+    EXPECT_EQ(trimmedRow(8), "See you in hell, marine.");
 }
 
 TEST_F(ProgramFlow, MainMenuInYellowOnRedAndUnknownKeysChangeNothing) {
     leaveWelcomeWith(std::string(" \r\x1b\x03" "a7"));
     keys.press(0, scan::f1);
-    run();
+    EXPECT_EQ(run(), waitingForKey);
     EXPECT_EQ(rows(1, 8), "\n"
                           "1) Run DOOM II now.     4) Choose an external PWAD file.\n"
                           "2) Warp to a level.     5) Other options.\n"
@@ -86,19 +84,17 @@ TEST_F(ProgramFlow, MainMenuInYellowOnRedAndUnknownKeysChangeNothing) {
 TEST_F(ProgramFlow, ModifierKeyEndsTheWaitAndLeavesNothingQueued) {
     keys.pause(1500);
     keys.modifier();
-    run();
+    EXPECT_EQ(run(), waitingForKey);
     EXPECT_EQ(trimmedRow(6), "Please choose a number. (1 - 6)");
-    EXPECT_EQ(exitCode, -1);
 }
 
 TEST_F(ProgramFlow, LaunchRightAfterStartUp) {
     leaveWelcomeWith("1");
     commands.output = "Development mode ON.";
     commands.leaveCursorAt = Position{8, 1};
-    run();
+    EXPECT_EQ(run(), endedWith(0));
     ASSERT_EQ(commands.calls.size(), 1u);
     EXPECT_EQ(commands.calls[0].tail, "/C DOOM2 -devparm -WARP 01");
-    EXPECT_EQ(exitCode, 0);
     // The closing lines go on below the game's output, on the red menu.
     EXPECT_EQ(trimmedRow(2), "1) Run DOOM II now.     4) Choose an external PWAD file.");
     EXPECT_EQ(trimmedRow(7), "Development mode ON.");
@@ -116,22 +112,21 @@ TEST_F(ProgramFlow, ClearThenLaunchHasTwoBlanksAfterTheGame) {
     leaveWelcomeWith("3");
     keys.pause(100);
     keys.type("1");
-    run();
+    EXPECT_EQ(run(), endedWith(0));
     ASSERT_EQ(commands.calls.size(), 1u);
     EXPECT_EQ(commands.calls[0].tail, "/C DOOM2  -devparm -WARP 01");
 }
 
 TEST_F(ProgramFlow, ClearMessageStandsUnderTheMenu) {
     leaveWelcomeWith("3");
-    run();
+    EXPECT_EQ(run(), waitingForKey);
     EXPECT_EQ(trimmedRow(7), "Cleared! Press a key...");
     EXPECT_EQ(attributeAt(7, 1), 0x4E);
 }
 
 TEST_F(ProgramFlow, ExitLeavesTheClosingScreenOnABlackScreen) {
     leaveWelcomeWith("6");
-    run();
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(run(), endedWith(0));
     EXPECT_TRUE(commands.calls.empty());
     EXPECT_EQ(rows(1, 9),
               "Thank you for using Portalix v1.0, the DOOM II launcher by the Portalix team.\n"
@@ -154,7 +149,7 @@ TEST_F(ProgramFlow, TooLongCommandLineEndsWithTheFailureReport) {
     keys.type("x");
     LaunchSettings settings;
     settings.addParameter(text(std::string(102, 'p'))); // 6 + 110 + 7 + 2 = 125
-    EXPECT_EQ(exitCodeOf([&] { launchGame(console, settings); }), 1);
+    EXPECT_EQ(stopOf([&] { launchGame(console, settings); }), endedWith(1));
     EXPECT_TRUE(commands.calls.empty());
     EXPECT_EQ(str(settings.warpLevel()), "01");
 }
@@ -169,7 +164,7 @@ LaunchSettings twoPwads(size_t secondLength) {
 
 TEST_F(ProgramFlow, PwadGroupOf124CharactersIsRun) {
     LaunchSettings settings = twoPwads(5);
-    launchGame(console, settings);
+    EXPECT_EQ(stopOf([&] { launchGame(console, settings); }), returned);
     ASSERT_EQ(commands.calls.size(), 1u);
     EXPECT_EQ(commands.calls[0].tail,
               "/C DOOM2 -devparm -FILE " + std::string(80, 'A') + ".WAD BBBBB.WAD -WARP 01");
@@ -180,14 +175,14 @@ TEST_F(ProgramFlow, PwadGroupOf125CharactersEndsWithTheFailureReport) {
     keys.pause(100);
     keys.type("x");
     LaunchSettings settings = twoPwads(6);
-    EXPECT_EQ(exitCodeOf([&] { launchGame(console, settings); }), 1);
+    EXPECT_EQ(stopOf([&] { launchGame(console, settings); }), endedWith(1));
     EXPECT_TRUE(commands.calls.empty());
 }
 
 TEST_F(ProgramFlow, LaunchKeepsAChosenLevel) {
     LaunchSettings settings;
     settings.setWarpLevel("15");
-    launchGame(console, settings);
+    EXPECT_EQ(stopOf([&] { launchGame(console, settings); }), returned);
     EXPECT_EQ(commands.calls[0].tail, "/C DOOM2 -devparm -WARP 15");
     EXPECT_FALSE(settings.quitChosen());
 }
