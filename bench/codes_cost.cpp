@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     size_t bytes = 0;
     for (int i = 0; i < rounds; ++i) {
         const double start_us = nowUs();
-        const TerminalCodes codes = terminalCodes(type, -1);
+        const TerminalCodes codes = terminalCodes(type);
         const double took_us = nowUs() - start_us;
         if (i == 0) first_us = took_us;
         else if (took_us < best_us) best_us = took_us;

@@ -6,6 +6,7 @@
 #                                     finds in its own folder
 #   share/man/man1/portalix.1.gz      the manual page
 #   share/doc/portalix/               README, licence (copyright), changelog
+#   share/lintian/overrides/portalix  where the program is linked statically
 #
 # The program finds the interpreter from its own folder, so any copy of the
 # tree (an install under DESTDIR, an unpacked package) works as it stands.
@@ -46,6 +47,14 @@ install(TARGETS portalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS portalix-command RUNTIME DESTINATION ${PORTALIX_LIBEXEC_FOLDER})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/DOOM2 DESTINATION ${PORTALIX_LIBEXEC_FOLDER})
 install(FILES ${CMAKE_BINARY_DIR}/doc/portalix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A statically linked position-independent program has no NEEDED entries,
+# which lintian takes for a shared library that names none of its own.
+if(PORTALIX_STATIC)
+    file(WRITE ${CMAKE_BINARY_DIR}/doc/lintian-overrides
+        "portalix: shared-library-lacks-prerequisites [usr/bin/portalix]\n")
+    install(FILES ${CMAKE_BINARY_DIR}/doc/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME portalix)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/copyright
     ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${PORTALIX_DOC_FOLDER})
 

@@ -13,7 +13,7 @@
 #include "platform/common/cp437.h"
 #include "platform/posix/terminal/frame_builder.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
-#include "platform/posix/terminal/terminfo_posix.h"
+#include "platform/posix/terminal/terminfo_parameters.h"
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST(TerminfoCodes, BrightForegroundsByColourCountOfTheEntry) {
         bool bold;
     };
     for (const Entry entry : {Entry{"xterm-256color", false}, Entry{"xterm", true}}) {
-        const TerminalCodes codes = terminalCodes(entry.type, -1);
+        const TerminalCodes codes = terminalCodes(entry.type);
         FrameBuilder builder{codes};
         Screen screen;
         screen.cellAt(1, 1) = Cell{'Y', 0x4E};
@@ -292,7 +292,7 @@ TEST(TerminfoCodes, AKeysUpdateSendsOnlyTheCharacterAndTheCursorBack) {
     };
     for (const Entry entry : {Entry{"xterm-256color", "\x1b[?25lx\x1b[?25h"},
                               Entry{"linux", "\x1b[?25l\x1b[?1cx\x1b[?25h\x1b[?0c"}}) {
-        const TerminalCodes codes = terminalCodes(entry.type, -1);
+        const TerminalCodes codes = terminalCodes(entry.type);
         FrameBuilder builder{codes};
         Screen screen;
         Emulator terminal;
@@ -746,7 +746,7 @@ struct TerminalSetup {
 };
 
 TerminalCodes codesFor(const TerminalSetup& setup) {
-    return setup.terminalType == nullptr ? xtermCodes() : terminalCodes(setup.terminalType, -1);
+    return setup.terminalType == nullptr ? xtermCodes() : terminalCodes(setup.terminalType);
 }
 
 TEST(RandomFrames, EveryFrameShowsExactlyTheGridWhateverTheTerminal) {
@@ -831,21 +831,21 @@ TEST(TerminfoCodes, AColourChangeSendsOnlyWhatDiffers) {
         {"xterm", 0x4F, 0x4E, "\x1b[33m"},
     };
     for (const Case c : cases) {
-        EXPECT_EQ(terminalCodes(c.type, -1).attributeChange(c.from, c.to), c.code) << c.type << " " << c.from;
+        EXPECT_EQ(terminalCodes(c.type).attributeChange(c.from, c.to), c.code) << c.type << " " << c.from;
     }
     EXPECT_EQ(xtermCodes().attributeChange(0x1E, 0x1F), "\x1b[97m");
     EXPECT_EQ(xtermCodes().attributeChange(0x9E, 0x1E), "\x1b[0;93;44m");
 }
 
 TEST(TerminfoCodes, PaddingIsLeftOutAndMissingShortcutsStayEmpty) {
-    const TerminalCodes vt100 = terminalCodes("vt100", -1);
+    const TerminalCodes vt100 = terminalCodes("vt100");
     EXPECT_EQ(vt100.cursorTo[4][9], "\x1b[5;10H"); // terminfo has $<5> after it
     EXPECT_EQ(vt100.eraseToLineEnd, "\x1b[K");
     EXPECT_TRUE(vt100.insertLine.empty());
     EXPECT_TRUE(vt100.eraseCharacters.empty());
     EXPECT_FALSE(vt100.backColorErase);
-    EXPECT_TRUE(terminalCodes("xterm-256color", -1).backColorErase);
-    EXPECT_FALSE(terminalCodes("screen", -1).backColorErase);
+    EXPECT_TRUE(terminalCodes("xterm-256color").backColorErase);
+    EXPECT_FALSE(terminalCodes("screen").backColorErase);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/common/cp437.h"
+#include "platform/posix/terminal/terminfo_parameters.h"
 #include "platform/posix/terminal/terminfo_posix.h"
 
 namespace {
@@ -132,54 +133,56 @@ std::string colorCode(const ParameterCode& terminfoCode, int xtermBase, int numb
     return out + "m";
 }
 
-std::string capabilityOr(const char* capability, const std::string& fallback) {
-    const char* value = terminfo::string(capability);
+std::string capabilityOr(const terminfo::Entry& entry, const char* capability, const std::string& fallback) {
+    const char* value = entry.string(capability);
     return value == nullptr ? fallback : withoutPadding(value);
 }
 
 // For the shortcuts: what the entry has, or nothing.
-std::string capabilityOrNone(const char* capability) { return capabilityOr(capability, std::string{}); }
+std::string capabilityOrNone(const terminfo::Entry& entry, const char* capability) {
+    return capabilityOr(entry, capability, std::string{});
+}
 
-ParameterCode parameterOrNone(const char* capability) {
-    const char* value = terminfo::string(capability);
+ParameterCode parameterOrNone(const terminfo::Entry& entry, const char* capability) {
+    const char* value = entry.string(capability);
     return value == nullptr ? ParameterCode{} : ParameterCode{withoutPadding(value).c_str()};
 }
 
 // Colours through setaf/setab. A terminal with fewer than 16 colours shows
 // the bright foregrounds through bold, as the PC's own 8-colour cards did.
-void fillTerminfoColors(TerminalCodes& codes) {
-    const int colors = terminfo::number("colors");
-    if (colors < 8 || terminfo::string("setaf") == nullptr || terminfo::string("setab") == nullptr) return;
+void fillTerminfoColors(TerminalCodes& codes, const terminfo::Entry& entry) {
+    const int colors = entry.number("colors");
+    if (colors < 8 || entry.string("setaf") == nullptr || entry.string("setab") == nullptr) return;
     codes.colors = colors;
-    codes.setForeground = parameterOrNone("setaf");
-    codes.setBackground = parameterOrNone("setab");
-    codes.bold = capabilityOr("bold", codes.bold);
-    codes.blink = capabilityOr("blink", codes.blink);
+    codes.setForeground = parameterOrNone(entry, "setaf");
+    codes.setBackground = parameterOrNone(entry, "setab");
+    codes.bold = capabilityOr(entry, "bold", codes.bold);
+    codes.blink = capabilityOr(entry, "blink", codes.blink);
 }
 
-void fillTerminfoMotions(TerminalCodes& codes) {
-    codes.placesCursor = terminfo::string("cup") != nullptr;
-    if (codes.placesCursor) codes.cursorTo.code = parameterOrNone("cup");
-    codes.home = capabilityOrNone("home");
-    codes.carriageReturn = capabilityOrNone("cr");
-    codes.lineDown = capabilityOrNone("cud1");
-    codes.cursorRight = capabilityOrNone("cuf1");
-    codes.cursorRightBy = parameterOrNone("cuf");
-    codes.cursorToColumn = parameterOrNone("hpa");
-    codes.eraseToLineEnd = capabilityOrNone("el");
-    codes.eraseToScreenEnd = capabilityOrNone("ed");
-    codes.eraseCharacters = parameterOrNone("ech");
-    codes.scrollRegion = parameterOrNone("csr");
-    codes.insertLine = capabilityOrNone("il1");
-    codes.deleteLine = capabilityOrNone("dl1");
-    codes.scrollForward = capabilityOrNone("ind");
-    codes.backColorErase = terminfo::flag("bce");
+void fillTerminfoMotions(TerminalCodes& codes, const terminfo::Entry& entry) {
+    codes.placesCursor = entry.string("cup") != nullptr;
+    if (codes.placesCursor) codes.cursorTo.code = parameterOrNone(entry, "cup");
+    codes.home = capabilityOrNone(entry, "home");
+    codes.carriageReturn = capabilityOrNone(entry, "cr");
+    codes.lineDown = capabilityOrNone(entry, "cud1");
+    codes.cursorRight = capabilityOrNone(entry, "cuf1");
+    codes.cursorRightBy = parameterOrNone(entry, "cuf");
+    codes.cursorToColumn = parameterOrNone(entry, "hpa");
+    codes.eraseToLineEnd = capabilityOrNone(entry, "el");
+    codes.eraseToScreenEnd = capabilityOrNone(entry, "ed");
+    codes.eraseCharacters = parameterOrNone(entry, "ech");
+    codes.scrollRegion = parameterOrNone(entry, "csr");
+    codes.insertLine = capabilityOrNone(entry, "il1");
+    codes.deleteLine = capabilityOrNone(entry, "dl1");
+    codes.scrollForward = capabilityOrNone(entry, "ind");
+    codes.backColorErase = entry.flag("bce");
 }
 
 // terminfo's Ss where the entry has it; xterm's DECSCUSR for the rest,
 // except on the Linux console, which has cursor shapes of its own.
-void fillShapes(TerminalCodes& codes, const char* terminalType) {
-    const ParameterCode shape = parameterOrNone("Ss");
+void fillShapes(TerminalCodes& codes, const terminfo::Entry& entry, const char* terminalType) {
+    const ParameterCode shape = parameterOrNone(entry, "Ss");
     if (!shape.empty()) {
         codes.underlineShape = shape(underlineShapeNumber);
         codes.halfShape = shape(blockShapeNumber);
@@ -309,19 +312,20 @@ TerminalCodes xtermCodes() {
     return codes;
 }
 
-TerminalCodes terminalCodes(const char* terminalType, int fd) {
+TerminalCodes terminalCodes(const char* terminalType) {
     TerminalCodes codes = xtermCodes();
-    if (!terminfo::load(terminalType, fd)) return codes;
+    terminfo::Entry entry;
+    if (!entry.load(terminalType)) return codes;
     const char* type = terminalType != nullptr ? terminalType : std::getenv("TERM");
-    codes.plainColors = capabilityOr("sgr0", codes.plainColors);
-    codes.hideCursor = capabilityOr("civis", codes.hideCursor);
-    codes.showCursor = capabilityOr("cnorm", codes.showCursor);
+    codes.plainColors = capabilityOr(entry, "sgr0", codes.plainColors);
+    codes.hideCursor = capabilityOr(entry, "civis", codes.hideCursor);
+    codes.showCursor = capabilityOr(entry, "cnorm", codes.showCursor);
     codes.revealCursor = revealOf(codes.hideCursor, codes.showCursor);
-    codes.clearAll = capabilityOr("clear", codes.clearAll);
-    codes.bell = capabilityOr("bel", codes.bell);
-    fillTerminfoMotions(codes);
-    fillTerminfoColors(codes);
-    fillShapes(codes, type);
+    codes.clearAll = capabilityOr(entry, "clear", codes.clearAll);
+    codes.bell = capabilityOr(entry, "bel", codes.bell);
+    fillTerminfoMotions(codes, entry);
+    fillTerminfoColors(codes, entry);
+    fillShapes(codes, entry, type);
     return codes;
 }
 

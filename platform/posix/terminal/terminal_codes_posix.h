@@ -124,9 +124,9 @@ struct TerminalCodes {
 
 // xterm's sequences with 16 colours; for terminals terminfo does not know.
 TerminalCodes xtermCodes();
-// The codes for a terminal type (nullptr: $TERM) on fd, from terminfo
+// The codes for a terminal type (nullptr: $TERM), from its terminfo entry
 // where the entry has them and xterm's otherwise.
-TerminalCodes terminalCodes(const char* terminalType, int fd);
+TerminalCodes terminalCodes(const char* terminalType);
 
 // The size of the terminal on fd in cells; 0 for what it does not tell.
 struct TerminalSize {

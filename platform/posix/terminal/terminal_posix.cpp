@@ -54,7 +54,7 @@ TerminalOpening PosixTerminal::open(const char* path) {
     if (fd_ < 0) return TerminalOpening::noTerminal;
     if (tcgetattr(fd_, &original_) != 0) return TerminalOpening::noTerminal;
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;
-    codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr, fd_));
+    codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr));
     if (!codes_->placesCursor) return TerminalOpening::cannotPlaceCursor;
     return TerminalOpening::opened;
 }

@@ -1,0 +1,169 @@
+#include "platform/posix/terminal/terminfo_parameters.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace terminfo {
+
+namespace {
+
+constexpr int parameterCount = 9;
+constexpr int deepest = 32;
+
+class Filler {
+public:
+    Filler(const char* pattern, int first, int second) : at_(pattern) {
+        parameters_[0] = first;
+        parameters_[1] = second;
+    }
+
+    std::string run();
+
+private:
+    void step();
+    void conversion();
+    bool operation(char op);
+    void skipPast(bool elseEnds);
+    void push(int value) {
+        if (depth_ < deepest) stack_[depth_++] = value;
+    }
+    int pop() { return depth_ > 0 ? stack_[--depth_] : 0; }
+
+    const char* at_;
+    std::string out_;
+    int parameters_[parameterCount] = {};
+    int stack_[deepest] = {};
+    int depth_ = 0;
+    int dynamic_[26] = {};
+    int fixed_[26] = {};
+};
+
+std::string Filler::run() {
+    while (*at_ != '\0') {
+        if (*at_ != '%') {
+            out_ += *at_++;
+            continue;
+        }
+        ++at_;
+        step();
+    }
+    return out_;
+}
+
+// One % code, at_ on the character after the %.
+void Filler::step() {
+    const char code = *at_;
+    if (code == '\0') return;
+    if (std::strchr(":#0123456789. doxXs", code) != nullptr) {
+        conversion();
+        return;
+    }
+    ++at_;
+    if (operation(code)) return;
+    switch (code) {
+    case '%': out_ += '%'; return;
+    case 'c': {
+        // A zero would end the string tparm returns; it sends 0200 instead.
+        const int character = pop();
+        out_ += character == 0 ? '\x80' : static_cast<char>(character);
+        return;
+    }
+    case 'i': ++parameters_[0]; ++parameters_[1]; return;
+    case 'p':
+        if (*at_ >= '1' && *at_ <= '9') push(parameters_[*at_++ - '1']);
+        return;
+    case 'P':
+    case 'g': {
+        const char name = *at_;
+        int* slot = name >= 'a' && name <= 'z' ? &dynamic_[name - 'a'] : name >= 'A' && name <= 'Z' ? &fixed_[name - 'A'] : nullptr;
+        if (slot == nullptr) return;
+        ++at_;
+        if (code == 'P') *slot = pop();
+        else push(*slot);
+        return;
+    }
+    case '\'':
+        push(static_cast<unsigned char>(*at_));
+        if (*at_ != '\0') ++at_;
+        if (*at_ == '\'') ++at_;
+        return;
+    case '{': {
+        int value = 0;
+        while (*at_ >= '0' && *at_ <= '9') value = value * 10 + (*at_++ - '0');
+        if (*at_ == '}') ++at_;
+        push(value);
+        return;
+    }
+    case 'l': push(0); return; // the length of a string: numbers only here
+    case 't':
+        if (pop() == 0) skipPast(true);
+        return;
+    case 'e': skipPast(false); return; // the end of a part that was taken
+    default: return;                   // %? and %; mark places only
+    }
+}
+
+bool Filler::operation(char op) {
+    if (op == '!' || op == '~') {
+        const int a = pop();
+        push(op == '!' ? !a : ~a);
+        return true;
+    }
+    if (std::strchr("+-*/m&|^=<>AO", op) == nullptr) return false;
+    const int b = pop();
+    const int a = pop();
+    switch (op) {
+    case '+': push(a + b); break;
+    case '-': push(a - b); break;
+    case '*': push(a * b); break;
+    case '/': push(b != 0 ? a / b : 0); break;
+    case 'm': push(b != 0 ? a % b : 0); break;
+    case '&': push(a & b); break;
+    case '|': push(a | b); break;
+    case '^': push(a ^ b); break;
+    case '=': push(a == b); break;
+    case '<': push(a < b); break;
+    case '>': push(a > b); break;
+    case 'A': push(a && b); break;
+    case 'O': push(a || b); break;
+    }
+    return true;
+}
+
+// %[[:]flags][width[.precision]][doxXs], printf's way.
+void Filler::conversion() {
+    std::string format = "%";
+    if (*at_ == ':') ++at_;
+    while (*at_ != '\0' && std::strchr("-+# ", *at_) != nullptr) format += *at_++;
+    while (*at_ != '\0' && std::strchr("0123456789.", *at_) != nullptr) format += *at_++;
+    const char kind = *at_;
+    if (kind == '\0' || std::strchr("doxXs", kind) == nullptr) return;
+    ++at_;
+    format += kind == 's' ? 'd' : kind;
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format.c_str(), pop());
+    if (length > 0) out_.append(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+}
+
+// After a false %t: on past the %e or %; of this %?. After a part that
+// was taken: on past its %;. Nested %? ... %; are passed over whole.
+void Filler::skipPast(bool elseEnds) {
+    int nesting = 0;
+    while (*at_ != '\0') {
+        if (*at_++ != '%' || *at_ == '\0') continue;
+        const char code = *at_++;
+        if (code == '?') {
+            ++nesting;
+        } else if (code == ';') {
+            if (nesting-- == 0) return;
+        } else if (code == 'e' && elseEnds && nesting == 0) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::string fill(const char* pattern, int first, int second) { return Filler{pattern, first, second}.run(); }
+
+} // namespace terminfo

@@ -1,0 +1,173 @@
+// The program reads the terminfo database and fills in parameterised
+// capabilities itself; ncurses' tinfo, linked into the tests only, is the
+// reference. Every entry installed on the machine is compared, capability
+// by capability, and the formatter on every parameterised capability they
+// hold as well as on patterns that use the rest of the language.
+#include <curses.h>
+#include <dirent.h>
+#include <term.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/posix/terminal/terminfo_parameters.h"
+#include "platform/posix/terminal/terminfo_posix.h"
+
+namespace {
+
+// Extended capabilities (flags, numbers and strings) that entries carry
+// beside the standard ones, which are all compared.
+const char* const extendedStrings[] = {"Ss", "Se", "Cs", "Cr", "Ms", "kDC3", "kUP5", "Smulx", "E3", "TS", "XM", "rmxx"};
+const char* const extendedNumbers[] = {"U8", "RGB"};
+const char* const extendedFlags[] = {"XT", "AX", "Tc", "RGB", "G0"};
+const char* const parameterNames[] = {"cup", "csr", "setaf", "setab", "cuf", "hpa", "ech", "Ss"};
+
+std::vector<std::string> installedTypes() {
+    std::set<std::string> types;
+    for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        DIR* top = opendir(folder);
+        if (top == nullptr) continue;
+        while (const dirent* initial = readdir(top)) {
+            if (initial->d_name[0] == '.') continue;
+            DIR* inner = opendir((std::string(folder) + "/" + initial->d_name).c_str());
+            if (inner == nullptr) continue;
+            while (const dirent* entry = readdir(inner)) {
+                if (entry->d_name[0] != '.') types.insert(entry->d_name);
+            }
+            closedir(inner);
+        }
+        closedir(top);
+    }
+    return {types.begin(), types.end()};
+}
+
+// ncurses' values in the program's terms: nullptr, -1 and false for a
+// capability the entry lacks or cancels.
+const char* referenceString(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+int referenceNumber(const char* name) {
+    const int value = tigetnum(name);
+    return value < 0 ? -1 : value;
+}
+bool referenceFlag(const char* name) { return tigetflag(name) > 0; }
+
+bool loadReference(const std::string& type) {
+    int status = 0;
+    return setupterm(type.c_str(), -1, &status) == OK && status == 1;
+}
+
+TEST(TerminfoReader, EveryInstalledEntryReadsAsNcursesReadsIt) {
+    const std::vector<std::string> types = installedTypes();
+    ASSERT_GE(types.size(), 5u) << "the terminfo database is missing";
+    for (const std::string& type : types) {
+        SCOPED_TRACE(type);
+        terminfo::Entry entry;
+        ASSERT_TRUE(entry.load(type.c_str()));
+        ASSERT_TRUE(loadReference(type));
+        const auto sameString = [&](const char* name) {
+            const char* ours = entry.string(name);
+            const char* theirs = referenceString(name);
+            EXPECT_EQ(ours == nullptr, theirs == nullptr) << name;
+            if (ours != nullptr && theirs != nullptr) {
+                EXPECT_STREQ(ours, theirs) << name;
+            }
+        };
+        // ncurses' own tables of the standard names, in <term.h>'s order.
+        for (int i = 0; strnames[i] != nullptr; ++i) sameString(strnames[i]);
+        for (int i = 0; numnames[i] != nullptr; ++i) {
+            // setupterm puts the size it finds (or 80x24) in cols and lines.
+            const std::string name = numnames[i];
+            if (name == "cols" || name == "lines") continue;
+            EXPECT_EQ(entry.number(numnames[i]), referenceNumber(numnames[i])) << name;
+        }
+        for (int i = 0; boolnames[i] != nullptr; ++i) EXPECT_EQ(entry.flag(boolnames[i]), referenceFlag(boolnames[i]));
+        for (const char* name : extendedStrings) sameString(name);
+        for (const char* name : extendedNumbers) EXPECT_EQ(entry.number(name), referenceNumber(name)) << name;
+        for (const char* name : extendedFlags) EXPECT_EQ(entry.flag(name), referenceFlag(name)) << name;
+    }
+}
+
+TEST(TerminfoReader, EveryParameterisedCapabilityFillsInAsTiparmDoes) {
+    for (const std::string& type : installedTypes()) {
+        SCOPED_TRACE(type);
+        terminfo::Entry entry;
+        ASSERT_TRUE(entry.load(type.c_str()));
+        for (const char* name : parameterNames) {
+            const char* pattern = entry.string(name);
+            if (pattern == nullptr) continue;
+            for (int first = 0; first < 260; first += first < 20 ? 1 : 7) {
+                for (const int second : {0, 1, 9, 79, 200}) {
+                    EXPECT_EQ(terminfo::fill(pattern, first, second), tiparm(pattern, first, second))
+                        << name << " " << first << "," << second;
+                }
+            }
+        }
+    }
+}
+
+// The parts of the language the installed entries may not use.
+TEST(TerminfoReader, TheWholeParameterLanguageFillsInAsTiparmDoes) {
+    const char* const patterns[] = {
+        "%p1%c%p2%c",                     // characters
+        "%p1%x;%p1%X;%p1%o;%p1%02d;%p1%3d;%p1%-3d|", // printf's conversions
+        "%p1%:-4d|%p1%#x|%p1%.3d",
+        "%'A'%p1%+%c%{10}%p2%*%d",        // constants and arithmetic
+        "%p1%p2%-%d %p1%p2%/%d %p1%p2%m%d %p1%p2%&%d %p1%p2%|%d %p1%p2%^%d",
+        "%p1%p2%=%d%p1%p2%<%d%p1%p2%>%d%p1%p2%A%d%p1%p2%O%d%p1%!%d%p1%~%d",
+        "%i%p1%d;%p2%d",                  // counted from 1
+        "%p1%Pa%p2%PZ%gZ%ga%+%d",         // variables
+        "%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+        "%?%p1%t%?%p2%tboth%eone%;%eneither%;", // nested conditions
+        "a%%b$<5>c$<2/*>",                // a percent sign; padding kept
+    };
+    for (const char* pattern : patterns) {
+        for (const int first : {0, 1, 7, 8, 15, 16, 65, 255}) {
+            for (const int second : {0, 3, 79}) {
+                EXPECT_EQ(terminfo::fill(pattern, first, second), tiparm(pattern, first, second))
+                    << pattern << " " << first << "," << second;
+            }
+        }
+    }
+}
+
+// A terminal type is a file name in the database, nothing that climbs out
+// of it; one that does not exist, or a file that is no entry, reads as none.
+TEST(TerminfoReader, UnknownTypesAndFilesThatAreNoEntriesAreRefused) {
+    terminfo::Entry entry;
+    for (const char* type : {"no-such-terminal", "", "../x/xterm", "x/../../xterm", ".hidden"}) {
+        EXPECT_FALSE(entry.load(type)) << type;
+    }
+    EXPECT_FALSE(entry.loadFile("/etc/passwd"));
+    EXPECT_FALSE(entry.loadFile("/dev/null"));
+    EXPECT_EQ(entry.string("cup"), nullptr);
+}
+
+// $TERMINFO is looked in first, its entries by their first letter or, as
+// on file systems that do not tell letters' cases apart, its hex code.
+TEST(TerminfoReader, TheTerminfoVariableNamesAFolderLookedInFirst) {
+    char folder[] = "/tmp/portalix-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = folder;
+    const std::string copy = "mkdir -p " + root + "/m " + root + "/6e && cp /lib/terminfo/v/vt100 " + root +
+                             "/m/mine && cp /lib/terminfo/x/xterm-256color " + root + "/6e/nohex";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    setenv("TERMINFO", folder, 1);
+    terminfo::Entry mine;
+    terminfo::Entry hex;
+    const bool mineRead = mine.load("mine");
+    const bool hexRead = hex.load("nohex");
+    unsetenv("TERMINFO");
+    std::system(("rm -rf " + root).c_str());
+    ASSERT_TRUE(mineRead);
+    ASSERT_TRUE(hexRead);
+    EXPECT_EQ(mine.number("colors"), -1);
+    EXPECT_EQ(hex.number("colors"), 256);
+}
+
+} // namespace
