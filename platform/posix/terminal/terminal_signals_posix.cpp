@@ -46,6 +46,9 @@ struct HandlerState {
     Bytes keyReportingOn;
     int wakeRead = -1;
     int wakeWrite = -1;
+    // Blocked while a handler runs: no second signal may cut into a
+    // restore that is under way. Worked out once, before the first handler.
+    sigset_t blockedInHandlers{};
     volatile sig_atomic_t armed = 0;
     volatile sig_atomic_t keyReporting = 0;
     volatile sig_atomic_t redraw = 0;
@@ -74,13 +77,16 @@ void setHandler(int signal, void (*handler)(int), int flags) {
     struct sigaction action{};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    // No second signal may cut into a restore that is under way.
-    for (int other = 1; other < NSIG; ++other) {
-        if (endsTheProcess(other)) sigaddset(&action.sa_mask, other);
-    }
-    sigaddset(&action.sa_mask, SIGTSTP);
+    action.sa_mask = state.blockedInHandlers;
     sigaction(signal, &action, nullptr);
+}
+
+void fillBlockedInHandlers() {
+    sigemptyset(&state.blockedInHandlers);
+    for (int other = 1; other < NSIG; ++other) {
+        if (endsTheProcess(other)) sigaddset(&state.blockedInHandlers, other);
+    }
+    sigaddset(&state.blockedInHandlers, SIGTSTP);
 }
 
 // The default action is back (SA_RESETHAND); the raised signal waits
@@ -127,11 +133,7 @@ void onResize(int) {
 
 bool makeWakePipe() {
     int fds[2] = {-1, -1};
-    if (pipe(fds) != 0) return false;
-    for (const int fd : fds) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     state.wakeRead = fds[0];
     state.wakeWrite = fds[1];
     return true;
@@ -154,6 +156,7 @@ bool install(const SignalHandover& handover) {
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
     state.armed = 1;
+    fillBlockedInHandlers();
     for (int signal = 1; signal < NSIG; ++signal) {
         if (endsTheProcess(signal)) setHandler(signal, onFatal, SA_RESETHAND | SA_ONSTACK);
     }
