@@ -30,33 +30,11 @@ import time
 
 from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
                            check_rows, check_shows, serial, shows)
+from common.glyphs import GLYPHS
 from common.screens import FIXED_SCREENS
 from common.textscreen import Polling, TextScreen, wait_value
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-# ---------------------------------------------------------------------------
-# Code page 437: the glyphs the PC shows for each byte
-
-_LOW_GLYPHS = (
-    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
-    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
-)
-
-
-def glyph(code):
-    """The Unicode character that shows the code page 437 byte code."""
-    if code < 32:
-        return _LOW_GLYPHS[code]
-    if code == 127:
-        return "\u2302"
-    if code == 255:
-        return "\u00A0"
-    return bytes([code]).decode("cp437")
-
-
-_GLYPHS = [glyph(c) for c in range(256)]
-
 
 class Cell:
     """One character cell: its byte and its attribute byte."""
@@ -68,7 +46,7 @@ class Cell:
 
     @property
     def char(self):
-        return _GLYPHS[self.code]
+        return GLYPHS[self.code]
 
     @property
     def fg(self):

@@ -21,46 +21,13 @@ import time
 
 from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
                            check_rows, serial)
+from common.glyphs import cp437_code
 from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY, LEVEL_MENU,  # noqa: F401
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
                             OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
                             WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_level_menu,
                             check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
-
-# ---------------------------------------------------------------------------
-# Code page 437
-
-
-_LOW_GLYPHS = (
-    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
-    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
-)
-
-
-def _cp437_table():
-    table = {}
-    for code in range(256):
-        if code < 32:
-            glyph = _LOW_GLYPHS[code]
-        elif code == 127:
-            glyph = "\u2302"
-        else:
-            glyph = bytes([code]).decode("cp437")
-        table.setdefault(glyph, code)
-    table[" "] = 32
-    table["\u00A0"] = 255
-    table["\u03B2"] = 225  # beta, sometimes drawn for the German sharp s
-    return table
-
-
-_UNICODE_TO_CP437 = _cp437_table()
-
-
-def cp437_code(char):
-    """The code page 437 code that shows this Unicode character (-1: none)."""
-    return _UNICODE_TO_CP437.get(char, -1)
-
 
 # ---------------------------------------------------------------------------
 # Colours: ANSI colour numbers and RGB back to PC colour numbers

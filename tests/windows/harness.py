@@ -35,31 +35,10 @@ import subprocess
 import time
 
 from common.checks import COLUMNS, ROWS, TestFailure, check  # noqa: F401
+from common.glyphs import cp437_code
 from common.textscreen import Polling, TextScreen, wait_value
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-# ---------------------------------------------------------------------------
-# Code page 437: the glyphs the console shows for each byte Portalix writes
-
-_LOW_GLYPHS = (
-    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
-    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
-)
-
-
-def glyph(code):
-    if code < 32:
-        return _LOW_GLYPHS[code]
-    if code == 127:
-        return "\u2302"
-    return bytes([code]).decode("cp437")
-
-
-_CODES = {glyph(c): c for c in range(255, -1, -1)}
-_CODES[" "] = 32
-_CODES["\u00A0"] = 255
-
 
 class Cell:
     """One console cell: its character and its attributes (the console's
@@ -72,7 +51,7 @@ class Cell:
 
     @property
     def code(self):
-        return _CODES.get(self.char, -1)
+        return cp437_code(self.char)
 
     @property
     def fg(self):
