@@ -13,34 +13,16 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-is_root() { [ "$(id -u)" -eq 0 ]; }
+if ! sh "$repo/setup/packages.sh" tmux python3 </dev/null; then
+    echo "e2e: FAILED: tmux and python3 are needed and could not be installed" >&2
+    exit 1
+fi
 
-# apt-get install, with one package-list update when the first try fails.
-apt_install() {
-    is_root && command -v apt-get >/dev/null 2>&1 || return 1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@" >/dev/null 2>&1 && return 0
-    apt-get update -q >/dev/null 2>&1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@" >/dev/null 2>&1
-}
-
-for tool in tmux python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "e2e: $tool is missing; installing it"
-        if ! apt_install "$tool"; then
-            echo "e2e: FAILED: $tool is needed and could not be installed (needs root and apt-get)" >&2
-            exit 1
-        fi
-    fi
-done
-
-# The real-engine test skips when these are missing; install them if we can.
-if ! { command -v chocolate-doom >/dev/null 2>&1 || [ -x /usr/games/chocolate-doom ]; } ||
-   [ ! -f /usr/share/games/doom/freedoom2.wad ]; then
-    if is_root; then
-        echo "e2e: installing chocolate-doom and freedoom for the real-engine test"
-        apt_install chocolate-doom freedoom ||
-            echo "e2e: could not install chocolate-doom/freedoom; the real-engine test will be skipped"
-    fi
+# The real-engine test skips when these are missing; installed where that
+# needs no password (as root, or through sudo that asks none).
+if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+    sh "$repo/setup/packages.sh" chocolate-doom freedoom </dev/null ||
+        echo "e2e: could not install chocolate-doom/freedoom; the real-engine test will be skipped"
 fi
 
 for file in portalix COMMAND.COM; do
