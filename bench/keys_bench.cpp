@@ -1,7 +1,9 @@
 // Key to screen in the line editor (the level prompt): 255 characters
 // appended, 255 typed over the full line from Home, 255 inserted at its
 // start. Each key is timed from its write to the read that brings the end
-// of its frame (the cursor shown again); the screen is checked after.
+// of its frame (the cursor shown again). The screen is checked after
+// each key (the key's character right before the cursor) and after each
+// pass (the whole line as typed).
 // After each of Portalix's keys one goes to echo_keys, which answers with
 // the smallest frame possible: the round trip through the
 // pseudo-terminal and the driver alone.
@@ -26,6 +28,40 @@ struct Sample {
     size_t bytes = 0; // of the frame
 };
 
+// The cell left of the cursor: at the start of a row, the last of the row above.
+uint32_t beforeCursor(const VtScreen& screen) {
+    int row = screen.cursorRow();
+    int column = screen.cursorColumn() - 1;
+    if (column < 0) {
+        --row;
+        column = columns - 1;
+    }
+    return row < 0 ? 0 : screen.cell(row, column).codePoint;
+}
+
+struct Place {
+    int row = 0;
+    int column = 0;
+};
+
+Place cursorOf(const VtScreen& screen) { return Place{screen.cursorRow(), screen.cursorColumn()}; }
+
+// length cells from the place on, in reading order, as text.
+std::string cellsFrom(const VtScreen& screen, Place from, size_t length) {
+    std::string out;
+    for (int at = from.row * columns + from.column; out.size() < length && at < rows * columns; ++at) {
+        const uint32_t c = screen.cell(at / columns, at % columns).codePoint;
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+void checkLine(const VtScreen& screen, Place from, const std::string& expected, const char* pass) {
+    if (cellsFrom(screen, from, expected.size()) != expected) {
+        cannotMeasure(std::string("after ") + pass + " the line is not the one typed:\n" + screen.dump());
+    }
+}
+
 // One key to the end of its frame. While it is timed the driver only
 // reads and looks through the new bytes for the frame's end.
 Sample measure(Session& session, std::string_view key, bool check = true) {
@@ -46,7 +82,9 @@ Sample measure(Session& session, std::string_view key, bool check = true) {
     const size_t before = session.output.size();
     session.take(std::string_view(buffer, got));
     session.readUntilQuiet(3); // the rest of the frame, should more come
-    if (check && !session.screen.contains(key)) cannotMeasure("typed " + std::string(key) + " not on the screen");
+    if (check && beforeCursor(session.screen) != static_cast<unsigned char>(key[0])) {
+        cannotMeasure("typed " + std::string(key) + ", and it is not right before the cursor:\n" + session.screen.dump());
+    }
     return Sample{0, static_cast<double>(took_ns) / 1e3, session.output.size() - before};
 }
 
@@ -123,10 +161,18 @@ int run(const Options& options) {
     // A frame is found by its end, which only a frame that changes a cell
     // has: the characters are ones the level screen does not show, and
     // each pass types other ones than the pass before.
+    const auto typed = [](const char* characters, bool reversed) {
+        std::string line;
+        for (int k = 0; k < 255; ++k) line += characters[(reversed ? 254 - k : k) % 10];
+        return line;
+    };
     std::vector<Pass> passes;
+    const Place lineStart = cursorOf(portalix.screen);
     passes.push_back({"append, line grows 1..255", typeLine(portalix, "#$%&*+=~^@", floorKey)});
+    checkLine(portalix.screen, lineStart, typed("#$%&*+=~^@", false), passes.back().name);
     unmeasured(portalix, home);
     passes.push_back({"overwrite, line full at 255", typeLine(portalix, "<>[]{}|;/_", floorKey)});
+    checkLine(portalix.screen, lineStart, typed("<>[]{}|;/_", false), passes.back().name);
     unmeasured(portalix, home);
     unmeasured(portalix, ctrlEnd);
     // Home leaves insert mode, so each character goes in after Home and Ins.
@@ -136,6 +182,7 @@ int run(const Options& options) {
                           floorKey();
                           unmeasured(portalix, homeInsert);
                       })});
+    checkLine(portalix.screen, lineStart, typed("0123456789", true), passes.back().name);
     report(passes, floor_us);
     return 0;
 }

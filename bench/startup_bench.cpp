@@ -1,7 +1,8 @@
 // Start to first screen: from just before the spawn to the read that
 // brings the last byte of the complete first screen, for Portalix, the
-// one-write floor (a plain C program writing the very same bytes in one
-// write), the floor with libvterm and libtinfo loaded, and dialog.
+// one-write floor (a plain dynamically linked C program writing the very
+// same bytes in one write), the same floor linked statically as Portalix
+// is (for what the link alone is worth), and dialog.
 //
 //   bench_startup --build DIR [--runs N] [portalix=PROGRAM, another build of it]
 //   bench_startup --capture PORTALIX OUT_FILE   (the floor's bytes, at build time)
@@ -136,9 +137,10 @@ void report(std::vector<Contender>& contenders, const Options& options) {
     }
     const double portalix = medianOf(contenders[0].times_ms);
     const double floor = medianOf(contenders[1].times_ms);
-    const double libraries = medianOf(contenders[2].times_ms);
+    const double staticFloor = medianOf(contenders[2].times_ms);
     std::printf("   portalix %.3f ms, one-write floor %.3f ms: %.2fx\n", portalix, floor, ratioOf(portalix, floor));
-    std::printf("   the floor with libvterm and libtinfo loaded, against the plain floor: %+.3f ms\n", libraries - floor);
+    std::printf("   the floor linked statically %.3f ms (%+.3f ms against the plain floor); portalix against it: %.2fx\n",
+                staticFloor, staticFloor - floor, ratioOf(portalix, staticFloor));
     codesCost(options);
     if (!contenders[0].query_ms.empty()) {
         const double query = medianOf(contenders[0].query_ms);
@@ -160,7 +162,7 @@ int run(const Options& options) {
     contenders.emplace_back("portalix", scratch.spawn({options.value("portalix", options.tool("portalix"))}));
     calibrate(contenders[0], welcomeMark);
     contenders.emplace_back("one-write floor (C, dynamic)", scratch.spawn({options.tool("one_frame")}));
-    contenders.emplace_back("floor + libvterm, libtinfo", scratch.spawn({options.tool("one_frame_libraries")}));
+    contenders.emplace_back("the floor, linked statically", scratch.spawn({options.tool("one_frame_static")}));
     for (size_t i = 1; i < contenders.size(); ++i) {
         calibrate(contenders[i], welcomeMark);
         if (contenders[i].bytes != contenders[0].bytes) cannotMeasure(contenders[i].name + " writes other bytes");
