@@ -89,9 +89,16 @@ bool WindowsConsole::setSize(SHORT columns, SHORT rows) {
     return sized;
 }
 
+// The cursor of the frame is set before its cells, so anything that reads
+// the console back and finds the new cells finds their cursor too.
+void WindowsConsole::present(const Screen& screen, CursorView cursor) {
+    showCursor(cursor);
+    showCells(screen);
+}
+
 // The whole grid in one call, and only when something changed: the
 // console redraws what it is given.
-void WindowsConsole::present(const Screen& screen, CursorView cursor) {
+void WindowsConsole::showCells(const Screen& screen) {
     CHAR_INFO cells[Screen::rows * Screen::columns];
     for (uint8_t row = 1; row <= Screen::rows; ++row) {
         for (uint8_t column = 1; column <= Screen::columns; ++column) {
@@ -99,12 +106,14 @@ void WindowsConsole::present(const Screen& screen, CursorView cursor) {
         }
     }
     const size_t count = Screen::rows * Screen::columns;
-    if (!shownValid_ || !sameCells(cells, shown_, count)) {
-        SMALL_RECT region{0, 0, screenColumns - 1, screenRows - 1};
-        WriteConsoleOutputW(output_, cells, COORD{screenColumns, screenRows}, COORD{0, 0}, &region);
-        for (size_t i = 0; i < count; ++i) shown_[i] = cells[i];
-        shownValid_ = true;
-    }
+    if (shownValid_ && sameCells(cells, shown_, count)) return;
+    SMALL_RECT region{0, 0, screenColumns - 1, screenRows - 1};
+    WriteConsoleOutputW(output_, cells, COORD{screenColumns, screenRows}, COORD{0, 0}, &region);
+    for (size_t i = 0; i < count; ++i) shown_[i] = cells[i];
+    shownValid_ = true;
+}
+
+void WindowsConsole::showCursor(CursorView cursor) {
     if (cursorValid_ && sameCursor(cursor, shownCursor_)) return;
     if (cursor.shape != CursorShape::hidden) SetConsoleCursorPosition(output_, coordOf(cursor.position));
     CONSOLE_CURSOR_INFO info{};

@@ -44,6 +44,8 @@ public:
 
 private:
     bool setSize(SHORT columns, SHORT rows);
+    void showCells(const Screen& screen);
+    void showCursor(CursorView cursor);
     void setOwnInputMode();
     void loadCells(Screen& screen);
     Position cursorPosition() const;

@@ -78,13 +78,15 @@ void put32(std::string& out, int64_t value) {
 }
 
 std::string dump(const Command& command) {
-    const ConsoleState now = readState();
+    // The cells first, then the cursor: Portalix sets a frame's cursor
+    // before its cells, so new cells come with their own cursor.
     const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     CHAR_INFO cells[columns * rows] = {};
     SMALL_RECT region{0, 0, columns - 1, rows - 1};
     ReadConsoleOutputW(output, cells, COORD{columns, rows}, COORD{0, 0}, &region);
     CloseHandle(output);
+    const ConsoleState now = readState();
     DWORD exitCode = STILL_ACTIVE;
     if (command.process != nullptr) GetExitCodeProcess(command.process, &exitCode);
 
