@@ -20,6 +20,10 @@ add_executable(portalix app/main_windows.cpp)
 target_link_libraries(portalix PRIVATE portalix_core)
 target_link_options(portalix PRIVATE -static -static-libgcc -static-libstdc++)
 
+# The game starter beside the program, as the zip has it, so that the
+# build folder works as a game folder too.
+configure_file(${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/DOOM2.CMD COPYONLY)
+
 # What the zip holds: the program, the game starter and the README, all
 # in one folder that goes beside the game.
 install(TARGETS portalix RUNTIME DESTINATION .)

@@ -237,6 +237,10 @@ def runtest_cmd(command, env):
     return "\r\n".join(lines) + "\r\n"
 
 
+# A files value: the helper under that name, a stand-in for a program.
+STAND_IN = object()
+
+
 class Session(Polling):
     """One console window running one program from a fresh folder."""
 
@@ -252,11 +256,14 @@ class Session(Polling):
         self.window = None
         self.harness_files = set()
 
-    def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, timeout=20.0):
+    def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
+              timeout=20.0):
         """Starts the console with RUNTEST.CMD running command in the test's folder.
 
-        files: {name: bytes or text} put into the folder besides
-        portalix.exe and the DOOM2.EXE stand-in. env: variables set before
+        files: {name: bytes or text} put into the folder (a name may hold
+        folders) besides portalix.exe and the DOOM2.EXE stand-in; the
+        value STAND_IN puts a stand-in there under that name. starter: the
+        shipped DOOM2.CMD instead of the stand-in DOOM2.EXE. env: variables set before
         the command. tail: TAIL.EXE, a stand-in too, becomes the COMSPEC, so
         what the interpreter would get lands in ARGS.TXT. user_console: the
         console is made unlike Portalix's own first (see console_helper.cpp).
@@ -264,8 +271,9 @@ class Session(Polling):
         folder = self.ctx.folder
         env = dict(env or {})
         shutil.copy(self.ctx.paths["program"], os.path.join(folder, "portalix.exe"))
-        shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "DOOM2.EXE"))
-        self.harness_files = {"portalix.exe", "DOOM2.EXE", "RUNTEST.CMD"}
+        game = "DOOM2.CMD" if starter else "DOOM2.EXE"
+        shutil.copy(self.ctx.paths["starter" if starter else "helper"], os.path.join(folder, game))
+        self.harness_files = {"portalix.exe", game, "RUNTEST.CMD"}
         if tail:
             shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "TAIL.EXE"))
             env["COMSPEC"] = self.wine.path_of(os.path.join(folder, "TAIL.EXE"))
@@ -273,9 +281,14 @@ class Session(Polling):
         with open(os.path.join(folder, "RUNTEST.CMD"), "w", newline="") as f:
             f.write(runtest_cmd(command, env))
         for name, content in (files or {}).items():
+            path = os.path.join(folder, *name.split("\\"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if content is STAND_IN:
+                shutil.copy(self.ctx.paths["helper"], path)
+                continue
             if isinstance(content, str):
                 content = content.replace("\n", "\r\n").encode("cp437")
-            with open(os.path.join(folder, name), "wb") as f:
+            with open(path, "wb") as f:
                 f.write(content)
         deadline = time.monotonic() + timeout * self.ctx.time_scale
         self.display = self.wine.display

@@ -3,7 +3,7 @@
 
 usage: run_tests.py --build BUILD_DIR [-j N] [-k PATTERN] [--keep] [--time-scale X]
 
-BUILD_DIR holds portalix.exe and console_helper.exe (the "windows" preset's
+BUILD_DIR holds portalix.exe, DOOM2.CMD and console_helper.exe (the "windows" preset's
 build/windows). Wine gets a prefix of the suite's own, and its wineserver
 is started first, outside any terminal, on the suite's one Xvfb display.
 The tests run one at a time (their console windows share that display and
@@ -45,7 +45,8 @@ def main():
     signal.signal(signal.SIGINT, stop_all)
 
     build = os.path.abspath(args.build)
-    paths = {"program": os.path.join(build, "portalix.exe"), "helper": os.path.join(build, "console_helper.exe")}
+    paths = {"program": os.path.join(build, "portalix.exe"), "helper": os.path.join(build, "console_helper.exe"),
+             "starter": os.path.join(build, "DOOM2.CMD")}
     for path in paths.values():
         if not os.path.isfile(path):
             print("windows: %s not found" % path)
