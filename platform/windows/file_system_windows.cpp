@@ -47,7 +47,8 @@ FileStatus WindowsFileSystem::statusOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND: return FileStatus::fileNotFound;
     case ERROR_PATH_NOT_FOUND: case ERROR_BAD_NETPATH: case ERROR_DIRECTORY: return FileStatus::pathNotFound;
-    case ERROR_ACCESS_DENIED: case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return FileStatus::accessDenied;
+    case ERROR_ACCESS_DENIED: return FileStatus::accessDenied;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return FileStatus::alreadyExists;
     case ERROR_TOO_MANY_OPEN_FILES: return FileStatus::noFreeHandle;
     case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return FileStatus::sharingViolation;
     case ERROR_WRITE_PROTECT: return FileStatus::writeProtected;

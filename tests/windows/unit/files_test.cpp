@@ -1,5 +1,6 @@
-// PC file names on Windows: where they land, and the file services on the
-// real file system (under Wine in the tests).
+// PC file names on Windows: where they land, the file services on the
+// real file system (under Wine in the tests), and a line that the disk
+// cuts short put back on it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "console/file_name.h"
+#include "tests/unit/fake_platform.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/path_mapping.h"
 
@@ -155,7 +157,7 @@ TEST_F(WindowsFiles, RefusalsGetThePcStatuses) {
         EXPECT_EQ(files_.open(relative(c.name.c_str()), handle), c.status) << c.name;
     }
     FileHandle handle{};
-    EXPECT_EQ(files_.create(relative("held.txt"), handle), FileStatus::accessDenied) << "an existing name";
+    EXPECT_EQ(files_.create(relative("held.txt"), handle), FileStatus::alreadyExists) << "an existing name";
     CloseHandle(held);
 }
 
@@ -170,6 +172,99 @@ TEST_F(WindowsFiles, DrivesAndDepthAreTheConsoles) {
     EXPECT_EQ(files_.currentDirectoryDepth(drive), folderDepth(current));
     EXPECT_GE(files_.currentDirectoryDepth(drive), 2);
     ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+}
+
+// The Windows file system on a disk that fills up during the first write:
+// it takes the first bytes of it and refuses the rest. Later writes, which
+// put bytes back where they were, need no room and go through.
+class FillingDisk final : public FileSystem {
+public:
+    FillingDisk(FileSystem& disk, uint16_t room) : disk_(disk), room_(room) {}
+
+    uint8_t currentDrive() const override { return disk_.currentDrive(); }
+    bool driveExists(uint8_t drive) const override { return disk_.driveExists(drive); }
+    uint16_t currentDirectoryDepth(uint8_t drive) const override { return disk_.currentDirectoryDepth(drive); }
+    FileStatus open(const FilePath& path, FileHandle& handle) override { return disk_.open(path, handle); }
+    FileStatus create(const FilePath& path, FileHandle& handle) override { return disk_.create(path, handle); }
+    FileStatus size(FileHandle handle, uint32_t& bytes) override { return disk_.size(handle, bytes); }
+    FileStatus seek(FileHandle handle, uint32_t position) override { return disk_.seek(handle, position); }
+    FileStatus read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) override {
+        return disk_.read(handle, into, count, got);
+    }
+    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) override {
+        if (filled_) return disk_.write(handle, bytes, count, written);
+        filled_ = true;
+        written = 0;
+        if (room_ > 0 && disk_.write(handle, bytes, count < room_ ? count : room_, written) != FileStatus::ok) {
+            return FileStatus::deviceError;
+        }
+        return written < count ? FileStatus::diskFull : FileStatus::ok;
+    }
+    FileStatus setLength(FileHandle handle, uint32_t length) override { return disk_.setLength(handle, length); }
+    FileStatus close(FileHandle handle) override { return disk_.close(handle); }
+    FileStatus remove(const FilePath& path) override { return disk_.remove(path); }
+
+private:
+    FileSystem& disk_;
+    uint16_t room_;
+    bool filled_ = false;
+};
+
+// appendLine of the core on the Windows file system, the rest of the
+// machine faked.
+class CutShort : public WindowsFiles {
+protected:
+    void SetUp() override {
+        WindowsFiles::SetUp();
+        installFailureHandler(&handler_);
+    }
+    void TearDown() override {
+        installFailureHandler(nullptr);
+        WindowsFiles::TearDown();
+    }
+
+    // The failure appending text to name raised on a disk with room bytes left.
+    Failure appendOnFillingDisk(const char* name, const char* text, uint16_t room) {
+        FillingDisk disk(files_, room);
+        Console console{Platform{display_, keys_, clock_, environment_, commands_, disk, process_}};
+        try {
+            console.appendLine(Text(name), Text(text));
+        } catch (const Raised& raised) {
+            return raised.failure;
+        }
+        ADD_FAILURE() << "the append did not fail";
+        return Failure::illegalFunctionCall;
+    }
+    std::string contentOf(const wchar_t* name) {
+        const HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "(none)";
+        char bytes[256] = {};
+        DWORD got = 0;
+        ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+        CloseHandle(file);
+        return std::string(bytes, got);
+    }
+
+    ThrowingHandler handler_;
+    FakeClock clock_;
+    FakeKeys keys_{clock_};
+    FakeDisplay display_;
+    FakeEnvironment environment_;
+    FakeCommandRunner commands_;
+    FakeProcess process_;
+};
+
+TEST_F(CutShort, AnExistingFileGetsBackEveryByteItHad) {
+    // The line runs past the old end before the disk is full.
+    const std::string old = std::string("-fast\r\n\x1a") + "kept";
+    makeFile(L"PARAMS.TXT", old.c_str());
+    EXPECT_EQ(appendOnFillingDisk("params.txt", "-nomonsters", 8), Failure::diskFull);
+    EXPECT_EQ(contentOf(L"PARAMS.TXT"), old);
+}
+
+TEST_F(CutShort, AFileTheCallCreatedIsRemoved) {
+    EXPECT_EQ(appendOnFillingDisk("params.txt", "-nomonsters", 5), Failure::diskFull);
+    EXPECT_EQ(contentOf(L"PARAMS.TXT"), "(none)");
 }
 
 } // namespace
