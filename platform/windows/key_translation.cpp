@@ -131,16 +131,16 @@ bool translateKey(const ConsoleKey& key, KeyEvent& event) {
     }
     const Modifier modifier = modifierOf(key);
     const uint8_t scanCode = static_cast<uint8_t>(key.scanCode);
-    if (const uint8_t code = extendedCode(key.virtualKey, modifier); code != 0) {
-        setPress(event, 0, code);
+    if (const uint8_t extended = extendedCode(key.virtualKey, modifier); extended != 0) {
+        setPress(event, 0, extended);
     } else if (modifier == Modifier::alt) {
         // Alt with any other key: an entry the buffer drops.
-        const uint8_t code = altCode(key.virtualKey);
-        setPress(event, 0, code != 0 ? code : droppedEntry);
+        const uint8_t alt = altCode(key.virtualKey);
+        setPress(event, 0, alt != 0 ? alt : droppedEntry);
     } else if (key.character != 0) {
-        const uint8_t code = characterCode(static_cast<wchar_t>(key.character));
-        if (code == '?' && key.character != '?') setNothing(event); // no such character on the PC
-        else setPress(event, code, scanCode);
+        const uint8_t typed = characterCode(static_cast<wchar_t>(key.character));
+        if (typed == '?' && key.character != '?') setNothing(event); // no such character on the PC
+        else setPress(event, typed, scanCode);
     } else {
         setNothing(event);
     }

@@ -376,6 +376,9 @@ class Session(Polling):
 
     # -- reading the console -----------------------------------------------------
     def screen(self, timeout=5.0):
+        # The exit code before the cells: a screen that comes with one is
+        # the one the program left, never one from before its end.
+        exit_code = self.exit_code()
         size = HEADER.size + CELLS.size
         self.conn.settimeout(timeout * self.ctx.time_scale)
         try:
@@ -389,7 +392,7 @@ class Session(Polling):
         except socket.timeout:
             raise SessionError("no answer from the console helper in time\n" + self.log_tail())
         screen = Screen(data)
-        screen.exit_code = self.exit_code()
+        screen.exit_code = exit_code
         return screen
 
     def wait_exit(self, timeout=5.0):
