@@ -50,8 +50,25 @@ if(PORTALIX_TESTS)
     target_link_options(portalix_windows_tests PRIVATE -static)
     # One test program under Wine: starting Wine once per test case would
     # cost more than the cases themselves.
+    # Wine of a prefix of the build's own, its services started before the
+    # test and outside it (see tests/windows/wine_services.sh).
+    set(PORTALIX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(PORTALIX_WINE_SERVICES ${CMAKE_SOURCE_DIR}/tests/windows/wine_services.sh)
+    add_test(NAME wine_services_start COMMAND sh ${PORTALIX_WINE_SERVICES} start ${PORTALIX_WINE_PREFIX})
+    add_test(NAME wine_services_stop COMMAND sh ${PORTALIX_WINE_SERVICES} stop ${PORTALIX_WINE_PREFIX})
+    set_tests_properties(wine_services_start PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(wine_services_stop PROPERTIES FIXTURES_CLEANUP wine)
     add_test(NAME windows_unit COMMAND portalix_windows_tests)
-    set_tests_properties(windows_unit PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+    set_tests_properties(windows_unit PROPERTIES FIXTURES_REQUIRED wine
+        ENVIRONMENT "WINEPREFIX=${PORTALIX_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+
+    # The end-to-end suite, in Wine's console under Xvfb: a prefix, a
+    # wineserver and a display of its own.
+    add_test(NAME windows_end_to_end COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/run_all.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 900)
+
+    # The zip for players, made by cpack as a player would get it.
+    add_test(NAME windows_zip COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/windows/check_zip.py ${CMAKE_BINARY_DIR})
 
     # The end-to-end suite's helper: runs the scenario in the console and
     # reads the console's cells back for the harness.

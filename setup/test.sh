@@ -2,7 +2,7 @@
 # Builds Portalix and runs every test: unit tests (also under the sanitizers),
 # the freestanding build of the core, the end-to-end runs of the real program
 # in tmux, the installed copy and the Debian package, PORTALIX.COM in DOSBox,
-# and short runs of the fuzz targets.
+# portalix.exe under Wine, and short runs of the fuzz targets.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
@@ -28,6 +28,14 @@ ctest --test-dir "$repo/build/dev" --output-on-failure
 cmake -S "$repo" -B "$repo/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPORTALIX_TESTS=OFF -DPORTALIX_BENCH=ON -DPORTALIX_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$repo/build/bench"
+
+# portalix.exe for the Windows console, cross-built with mingw-w64; its unit
+# tests under Wine, its end-to-end runs in Wine's console under Xvfb, and
+# the zip for players (ctest --preset windows starts Wine's services itself,
+# outside any terminal).
+"$repo/setup/packages.sh" g++-mingw-w64-x86-64 wine wine64 xvfb xdotool python3
+(cd "$repo" && cmake --preset windows >/dev/null && cmake --build --preset windows &&
+    ctest --preset windows)
 
 # Each libFuzzer target for a short fixed time (tests/fuzz/run_all.sh takes
 # a longer time as its argument).
