@@ -11,7 +11,8 @@
 // While timed, the driver only reads into a buffer. After each run the
 // screen is checked: for the plain terminal its last 24 rows are the
 // command's last 24 lines; through Portalix the rows above the closing
-// screen are the command's last lines.
+// screen are the command's last lines, and the terminal's scrollback ends
+// with the screenful of lines before them (reported, not required).
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -71,6 +72,9 @@ std::vector<std::string> lastLinesOf(const std::string& command, size_t count) {
     return {lines.begin(), lines.end()};
 }
 
+// A screenful of lines above the screen, checked in the scrollback.
+constexpr size_t scrollbackChecked = rows;
+
 // The plain terminal's screen: the last 24 lines and the empty row below.
 bool drainScreenRight(const std::string& tail, const Load& load) {
     VtScreen screen;
@@ -89,6 +93,18 @@ bool relayScreenRight(const VtScreen& screen, const Load& load) {
     const size_t above = static_cast<size_t>(closing);
     for (size_t row = 0; row < above; ++row) {
         if (screen.rowText(static_cast<int>(row)) != load.lastLines[load.lastLines.size() - above + row]) return false;
+    }
+    return true;
+}
+
+// The rows scrolled into the terminal's scrollback right above them.
+bool relayScrollbackRight(const VtScreen& screen, const Load& load) {
+    const size_t above = static_cast<size_t>(screen.rowWith(closingMark));
+    const std::deque<std::string>& scrolled = screen.scrollback();
+    if (scrolled.size() < scrollbackChecked) return false;
+    for (size_t i = 0; i < scrollbackChecked; ++i) {
+        const std::string& expected = load.lastLines[load.lastLines.size() - above - scrollbackChecked + i];
+        if (scrolled[scrolled.size() - scrollbackChecked + i] != expected) return false;
     }
     return true;
 }
@@ -113,6 +129,7 @@ struct RelayRound {
     size_t frames = 0;
     uint64_t bytes = 0;
     double cpu_seconds = 0;
+    bool scrollback = false;
 };
 
 size_t countOf(const std::string& haystack, std::string_view needle) {
@@ -143,11 +160,13 @@ RelayRound relayRound(const Options& options, const Scratch& scratch, const Load
     if (!relayScreenRight(session.screen, load)) {
         cannotMeasure(load.name + ": the screen after the relay is wrong:\n" + session.screen.dump());
     }
+    round.scrollback = relayScrollbackRight(session.screen, load);
     return round;
 }
 
 void measureLoad(const Options& options, const Scratch& scratch, const Load& load, int rounds) {
     std::vector<double> relay, drain, frames, bytes, cpu;
+    int scrollbackRight = 0;
     for (int round = 0; round < rounds; ++round) {
         drain.push_back(drainRound(scratch, load));
         const RelayRound r = relayRound(options, scratch, load);
@@ -155,12 +174,13 @@ void measureLoad(const Options& options, const Scratch& scratch, const Load& loa
         frames.push_back(static_cast<double>(r.frames));
         bytes.push_back(static_cast<double>(r.bytes));
         cpu.push_back(r.cpu_seconds);
+        scrollbackRight += r.scrollback ? 1 : 0;
     }
     const double r = medianOf(relay);
     const double d = medianOf(drain);
     const double n = medianOf(frames);
-    std::printf("   %-22s %9.3f s %9.3f s %7.2fx %7.0f %8.1f %10.0f %9.3f s\n", load.name.c_str(), r, d, ratioOf(r, d),
-                n, n / r, medianOf(bytes), medianOf(cpu));
+    std::printf("   %-22s %9.3f s %9.3f s %7.2fx %7.0f %8.1f %10.0f %9.3f s %6d/%d\n", load.name.c_str(), r, d,
+                ratioOf(r, d), n, n / r, medianOf(bytes), medianOf(cpu), scrollbackRight, rounds);
 }
 
 std::vector<size_t> numbersOf(const std::string& list) {
@@ -188,14 +208,17 @@ int run(const Options& options) {
         loads.push_back({"seq 1 " + std::to_string(count),
                          scratch.script(name, "#!/bin/sh\nexec seq 1 " + std::to_string(count) + "\n")});
     }
-    std::printf("   %-22s %11s %11s %8s %7s %8s %10s %11s\n", "load", "portalix", "plain pty", "ratio", "frames",
-                "frames/s", "bytes out", "cpu");
+    std::printf("   %-22s %11s %11s %8s %7s %8s %10s %11s %8s\n", "load", "portalix", "plain pty", "ratio", "frames",
+                "frames/s", "bytes out", "cpu", "scrolled");
     for (Load& load : loads) {
-        load.lastLines = lastLinesOf(load.command, rows);
+        load.lastLines = lastLinesOf(load.command, rows + scrollbackChecked);
+        if (load.lastLines.size() < rows + scrollbackChecked) cannotMeasure(load.name + ": too few lines");
         measureLoad(options, scratch, load, rounds);
     }
     std::printf("   (medians of %d rounds; portalix: the key 1 to its end, the closing screen included; frames: cursor"
-                " hides in its output; cpu: portalix and the command)\n", rounds);
+                " hides in its output; cpu: portalix and the command;"
+                " scrolled: rounds whose terminal scrollback held the %zu lines right above the screen)\n", rounds,
+                scrollbackChecked);
     return 0;
 }
 

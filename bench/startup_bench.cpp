@@ -32,7 +32,8 @@ struct Contender {
     std::string name;
     Spawn spawn;
     std::string bytes;             // the untimed run's first screen, byte for byte
-    std::vector<std::string> rows; // its screen
+    std::vector<std::string> rows; // its screen's text
+    std::vector<GridCell> cells;   // and every cell with its colours, then the cursor
     std::vector<double> times_ms;
     std::vector<double> query_ms;  // portalix: spawn to its terminal query
 };
@@ -43,6 +44,15 @@ std::vector<std::string> rowsOf(const VtScreen& screen) {
     return rows;
 }
 
+std::vector<GridCell> cellsOf(const VtScreen& screen) {
+    std::vector<GridCell> cells;
+    for (int row = 0; row < bench::rows; ++row) {
+        for (int column = 0; column < columns; ++column) cells.push_back(screen.cell(row, column));
+    }
+    cells.push_back(GridCell{0, screen.cursorRow(), screen.cursorColumn(), screen.cursorVisible() ? 1 : 0});
+    return cells;
+}
+
 // The untimed run: everything up to half a second of quiet, queries answered.
 void calibrate(Contender& contender, std::string_view mark) {
     Session session(contender.spawn);
@@ -51,6 +61,7 @@ void calibrate(Contender& contender, std::string_view mark) {
     if (!session.screen.contains(mark)) cannotMeasure(contender.name + " showed no first screen:\n" + session.screen.dump());
     contender.bytes = session.output;
     contender.rows = rowsOf(session.screen);
+    contender.cells = cellsOf(session.screen);
 }
 
 // One timed run: read(2) into a buffer until the bytes are all there.
@@ -74,7 +85,7 @@ void timedRun(Contender& contender, std::string_view query) {
     if (got < expected) cannotMeasure(contender.name + ": first screen incomplete");
     VtScreen screen;
     screen.feed(std::string_view(buffer, got));
-    if (rowsOf(screen) != contender.rows) cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
+    if (cellsOf(screen) != contender.cells) cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
     contender.times_ms.push_back(static_cast<double>(took_ns) / 1e6);
     if (!query.empty() && static_cast<size_t>(first.bytes) == query.size() &&
         std::string_view(buffer, query.size()) == query) {
@@ -151,7 +162,7 @@ void report(std::vector<Contender>& contenders, const Options& options) {
         const double dialog = medianOf(contenders[3].times_ms);
         std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", dialog, ratioOf(dialog, portalix));
     }
-    std::printf("   (runs: %d each, interleaved; every timed screen checked against the untimed run's)\n",
+    std::printf("   (runs: %d each, interleaved; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
                 options.runs);
 }
 

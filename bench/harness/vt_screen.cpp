@@ -1,5 +1,7 @@
 #include "bench/harness/vt_screen.h"
 
+#include <algorithm>
+
 #include "bench/harness/pty_program.h"
 
 namespace bench {
@@ -49,6 +51,7 @@ VtScreen::VtScreen() : vt_(vterm_new(rows, columns)) {
     vterm_output_set_callback(vt_, &discardOutput, nullptr);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &VtScreen::onProperty;
+    callbacks_.sb_pushline = &VtScreen::onPushLine;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
 }
@@ -60,8 +63,28 @@ int VtScreen::onProperty(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+// In pieces: libvterm holds a run of plain text on its stack, four bytes a
+// character, and a relay's megabytes of scrolled rows in one call overflow it.
+int VtScreen::onPushLine(int cols, const VTermScreenCell* cells, void* user) {
+    std::string text;
+    size_t kept = 0;
+    for (int column = 0; column < cols; ++column) {
+        if (cells[column].width == 0) continue;
+        appendUtf8(text, cells[column].chars[0] == 0 ? ' ' : cells[column].chars[0]);
+        if (cells[column].chars[0] > ' ') kept = text.size();
+    }
+    text.resize(kept);
+    auto& scrollback = static_cast<VtScreen*>(user)->scrollback_;
+    scrollback.push_back(std::move(text));
+    if (scrollback.size() > scrollbackKept) scrollback.pop_front();
+    return 1;
+}
+
 void VtScreen::feed(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    constexpr size_t piece = 4096;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        vterm_input_write(vt_, bytes.data() + at, std::min(piece, bytes.size() - at));
+    }
     vterm_screen_flush_damage(screen_);
 }
 

@@ -4,6 +4,7 @@
 // timed stretch, never during one.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -38,14 +39,20 @@ public:
     int cursorColumn() const;
     bool cursorVisible() const { return cursor_visible_; }
     std::string dump() const;
+    // The rows scrolled off the top, oldest first, the last `scrollbackKept`
+    // of them; as rowText gives them.
+    const std::deque<std::string>& scrollback() const { return scrollback_; }
+    static constexpr size_t scrollbackKept = 1000;
 
 private:
     static int onProperty(VTermProp property, VTermValue* value, void* user);
+    static int onPushLine(int cols, const VTermScreenCell* cells, void* user);
 
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
     bool cursor_visible_ = true;
+    std::deque<std::string> scrollback_;
 };
 
 // Bytes that are all the screen's own answers: what xterm sends for the
