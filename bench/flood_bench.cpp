@@ -112,7 +112,8 @@ bool relayScrollbackRight(const VtScreen& screen, const Load& load) {
 double drainRound(const Scratch& scratch, const Load& load) {
     Capture capture(drainKeeps);
     PtyProgram program(scratch.spawn({load.command}));
-    while (capture.readFrom(program, 120000) > 0) {
+    // Blocking reads: the command always ends, and the drain is the floor.
+    while (capture.readFrom(program, -1) >= 0) {
     }
     const int64_t took_ns = program.lastReadNs() - program.startedNs();
     program.wait();

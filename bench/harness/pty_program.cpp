@@ -88,10 +88,12 @@ PtyProgram::~PtyProgram() {
 
 ssize_t PtyProgram::readSome(char* buffer, size_t size, int timeout_ms) {
     if (eof_) return -1;
-    pollfd ready{master_, POLLIN, 0};
-    const int polled = poll(&ready, 1, timeout_ms);
-    if (polled == 0) return 0;
-    if (polled < 0) return errno == EINTR ? 0 : -1;
+    if (timeout_ms >= 0) {
+        pollfd ready{master_, POLLIN, 0};
+        const int polled = poll(&ready, 1, timeout_ms);
+        if (polled == 0) return 0;
+        if (polled < 0) return errno == EINTR ? 0 : -1;
+    }
     const ssize_t got = read(master_, buffer, size);
     if (got <= 0) { // EIO: every slave side is closed
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;

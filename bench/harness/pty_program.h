@@ -35,7 +35,10 @@ public:
 
     // Reads what is there into buffer, waiting at most timeout_ms for it:
     // the bytes read, 0 when nothing came in time, -1 at the end (every
-    // slave side closed). lastReadNs() is the clock right after a read.
+    // slave side closed). A negative timeout_ms waits in read(2) itself,
+    // with no poll(2) before it: one system call a read, for a floor that
+    // reads as fast as a reader can. lastReadNs() is the clock right after
+    // a read.
     ssize_t readSome(char* buffer, size_t size, int timeout_ms);
     void send(std::string_view bytes);
     // Reaps the program (blocking); its status, and its resource usage
