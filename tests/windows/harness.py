@@ -191,11 +191,17 @@ _KEY_NAMES = {
 }
 
 
+# The X key names of the punctuation the tests type as single keys.
+_PUNCTUATION = {" ": "space", "/": "slash", "\\": "backslash", ".": "period", ",": "comma", "-": "minus",
+                "=": "equal", ":": "colon", ";": "semicolon", "*": "asterisk", "?": "question", '"': "quotedbl",
+                "@": "at", "<": "less", ">": "greater"}
+
+
 def _key_name(name):
     if name in _KEY_NAMES:
         return _KEY_NAMES[name]
     if len(name) == 1:
-        return {" ": "space"}.get(name, name)
+        return _PUNCTUATION.get(name, name)
     return name
 
 

@@ -3,7 +3,7 @@ prompt with cmd.exe's own DIR for "/D", each ending in a launch whose
 arguments the DOOM2.EXE stand-in notes."""
 from common.checks import check, check_attr, check_rows
 from screens import (CLEARED, MAIN_MENU, PRESS_A_KEY, PWAD_QUESTION, check_golden, check_level_menu, closing_rows,
-                     is_difficulty_menu, is_more_prompt, launched_with, main_menu_key, more_answer, open_level_menu,
+                     is_difficulty_menu, is_main_menu, is_more_prompt, launched_with, main_menu_key, more_answer, open_level_menu,
                      open_options_menu, options_entry, page_through_listing, pwad_prompt_and_confirmation,
                      refuse_level_entries, to_main_menu)
 
@@ -113,3 +113,22 @@ def test_pwad_directory_listing_with_dir(ctx):
     final = s.wait_exit()
     closing_rows(final, 1)
     check(s.doom2_args() is None, "nothing but DIR was run")
+
+
+def test_pwad_name_typed_ahead_of_the_listing(ctx):
+    """"/d Enter mywad Enter" in one burst: cmd.exe's DIR runs in the console
+    and reads nothing, so the name waits in the console's input for the
+    question that follows."""
+    s = ctx.session().start(files={"ONE.WAD": "PWAD", "TWO.WAD": "PWAD"})
+    to_main_menu(s)
+    s.keys("4")
+    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
+    s.keys("/", "d", "Enter", "m", "y", "w", "a", "d", "Enter")
+    confirmation = "Got it. Added" + " " * 15 + "MYWAD.WAD."
+    screen = s.wait_for(lambda x: x.row_text(x.cursor_row) == PRESS_A_KEY, "Press a key... after the name")
+    check(screen.row_text(screen.cursor_row - 1) == confirmation, "the name typed ahead was added", screen)
+    check(screen.contains("ONE.WAD") and screen.contains("TWO.WAD"), "the listing above it", screen)
+    s.keys("x")
+    s.wait_for(is_main_menu, "the main menu")
+    s.keys("6")
+    closing_rows(s.wait_exit(), 1)

@@ -56,8 +56,8 @@ def test_ctrl_c_at_a_line_prompt_breaks(ctx):
 
 def test_ctrl_break_at_a_line_prompt_breaks(ctx):
     """Ctrl-Break comes as the console's control event; at a line prompt it
-    ends the run like Ctrl-C."""
-    s = ctx.session().start()
+    ends the run like Ctrl-C, and the user's console comes back."""
+    s = ctx.session().start(user_console=True)
     to_main_menu(s)
     open_level_menu(s)
     s.type("3")
@@ -66,7 +66,7 @@ def test_ctrl_break_at_a_line_prompt_breaks(ctx):
     screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
     check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 3*Break*",
           "*Break* right behind 3", screen)
-    end_exit_prompt(s, screen)
+    check_console_given_back(end_exit_prompt(s, screen))
 
 
 def test_report_with_output_redirected(ctx):
@@ -90,7 +90,7 @@ def test_report_with_output_redirected(ctx):
 
 
 def test_empty_create_name_fails(ctx):
-    s = ctx.session().start()
+    s = ctx.session().start(user_console=True)
     screen = empty_create_name_report(s)
     check(s.user_files() == [], "no file written: %s" % s.user_files())
-    end_exit_prompt(s, screen)
+    check_console_given_back(end_exit_prompt(s, screen))
