@@ -355,7 +355,7 @@ TEST_F(CommandRunnerTest, AFloodOfOutputIsShownInFewFrames) {
 // Rows scrolled off the top reach the scrollback in order and once each;
 // in a flood some may be left out, but never the last 1,024 above the screen.
 TEST_F(CommandRunnerTest, RowsScrolledOffReachTheScrollbackInOrderEndingAboveTheScreen) {
-    for (const int count : {60, 300000}) {
+    for (const int count : {60, 3000, 300000}) {
         display.scrolledOff.clear();
         screen.clearScreen();
         cursor = Position{1, 1};
@@ -459,12 +459,14 @@ private:
 };
 
 // The rows scrolled off, as many as the model keeps, are the reference's.
-void expectSameScrolledOff(const CommandScreen& model, const std::vector<GridRow>& reference,
+void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& reference,
                            const std::string& label) {
     ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
     const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
-    for (uint64_t n = reference.size() - kept; n < reference.size(); ++n) {
-        const GridRow& got = model.keptRows()[n % CommandScreen::keptRowCount];
+    const uint64_t first = reference.size() - kept;
+    const GridRow* rows = model.rowsScrolledOff(first, static_cast<uint32_t>(kept));
+    for (uint64_t n = first; n < reference.size(); ++n) {
+        const GridRow& got = rows[n - first];
         for (int column = 0; column < Screen::columns; ++column) {
             if (sameCell(got.cells[column], reference[n].cells[column])) continue;
             ADD_FAILURE() << label << ": scrolled-off row " << n << " differs at column " << column + 1;
@@ -569,6 +571,20 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
          filled + "\x1b[?69h\x1b[10;30s\x1b[5;20r\x1b[20;10H" + lines(3, 30) + "\x1b[5;15H\x1b[2L"
                   "\x1b[8;12H\x1b[3P\x1b[9;12H\x1b[3@\x1b[?69l\x1b[r"},
         {"the cursor parked after the last column", "\x1b[25;75Hbottom"},
+        // From the bottom row's start, whole plain lines go past the emulator.
+        {"plain lines over a bottom row written before",
+         filled + "\x1b[25;1H" + std::string(70, '#') + "\r" + "ab\r\n" + lines(3, 10) + "\x1b[25;1H" +
+             std::string(75, '=') + "\r" + std::string(81, 'w') + "\r\n"},
+        {"plain lines of every length in colours, after a title",
+         "\x1b]0;title\x07\x1b[44;93m" + lines(30, 79) + lines(2, 80) + lines(2, 81) + lines(3, 0) +
+             "\x1b[0m\x1b[7m" + lines(40, 160) + "\x1b[27m" + lines(1100, 33) + "tail"},
+        {"plain lines on the bottom row below a scroll region",
+         filled + "\x1b[1;20r\x1b[25;1H" + lines(5, 10) + "\x1b[r\x1b[25;1H" + lines(2, 10)},
+        {"plain lines in insert mode", filled + "\x1b[4h\r" + lines(3, 10) + "\x1b[4l"},
+        {"plain lines with wrapping off", filled + "\x1b[?7l\r" + lines(3, 100) + "\x1b[?7h"},
+        {"plain lines in new-line mode", filled + "\x1b[20h\r" + lines(3, 10) + "\x1b[20l"},
+        {"plain lines, then a cut-off character and more lines",
+         lines(30, 20) + "\xe2\x98" + lines(3, 5) + "\xba" + lines(30, 5)},
     };
     for (const Case& c : cases) {
         for (const uint8_t start : {uint8_t{0x07}, uint8_t{0x4E}}) {
@@ -611,6 +627,38 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
         for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 400);
         expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
                               "random stream " + std::to_string(round));
+    }
+}
+
+// Mostly whole lines, as a command floods the screen, with what keeps the
+// emulator in its starting modes between them (colours, cursor moves,
+// erases, characters beyond ASCII), so that lines go past the emulator and
+// through it in turn.
+TEST_F(CommandScreenTest, ARandomFloodOfLinesLeavesTheCellsLibvtermsScreenHolds) {
+    const std::vector<std::string> sequences = {
+        "\r\n", "\r", "\n", "\t", "\b", "\x1b[K", "\x1b[2K", "\x1b[J", "\x1b[2L", "\x1b[3M",
+        "\x1b[4@", "\x1b[2P", "\x1b[6X", "\x1b[1m", "\x1b[22m", "\x1b[7m", "\x1b[0m", "\x1b[S",
+        "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad", "\x1b[?25l", "\x1b[?25h", "\x1b]0;t\x07", "\x1b[25;1H",
+    };
+    std::mt19937 random(2026);
+    for (int round = 0; round < 4; ++round) {
+        std::string bytes;
+        for (int token = 0; token < 8000; ++token) {
+            const unsigned pick = random() % 20;
+            if (pick < 2) {
+                bytes += sequences[random() % sequences.size()];
+            } else if (pick < 3) {
+                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
+            } else if (pick < 4) {
+                bytes += "\x1b[" + std::to_string(30 + random() % 8) + ";" + std::to_string(40 + random() % 8) + "m";
+            } else {
+                bytes += std::string(random() % 170, static_cast<char>('!' + random() % 94)) + "\r\n";
+            }
+        }
+        std::vector<size_t> pieces;
+        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 3000);
+        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
+                              "random flood " + std::to_string(round));
     }
 }
 

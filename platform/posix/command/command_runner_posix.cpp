@@ -29,6 +29,13 @@ int64_t now_us() {
 }
 
 constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000;
+// While output floods in (a screenful or more scrolled since the last
+// frame), rows scrolled off go to the scrollback this often, the first
+// time this long after the start, not with every frame: each time up to
+// the 1,024 newest are drawn, some forty times the bytes of a frame, and
+// a terminal slow to take them held up the relay. Once the flood stops,
+// and when the command has ended, the next frame sends the rest.
+constexpr int64_t floodScrollbackInterval_us = 200 * 1000;
 
 // ------------------------------------------------------------ the session
 
@@ -39,7 +46,8 @@ public:
     Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child,
             OutputReader& output, int terminalFd, int redrawFd, Screen& screen)
         : display_(display), scrollback_(scrollback), model_(model), child_(child),
-          output_(output), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen) {}
+          output_(output), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen),
+          lastScrollback_us_(now_us()) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -51,6 +59,7 @@ private:
     int frameWait_ms() const;
     int waitTime_ms();
     void forwardKeys();
+    bool somethingToShow() const;
     void showFrame();
     void sendScrolledOff();
 
@@ -63,6 +72,8 @@ private:
     int redrawFd_ = -1;
     Screen& screen_;
     int64_t lastFrame_us_ = 0;
+    int64_t lastScrollback_us_ = 0;
+    uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
     uint64_t rowsSent_ = 0; // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
 };
@@ -78,7 +89,7 @@ constexpr int exitCheck_ms = 10;
 
 // Until the next frame is due; -1 when there is nothing to show.
 int Session::frameWait_ms() const {
-    if (!model_.changed()) return -1;
+    if (!somethingToShow()) return -1;
     const int64_t due_us = lastFrame_us_ + frameInterval_us - now_us();
     return due_us > 0 ? static_cast<int>((due_us + 999) / 1000) : 0;
 }
@@ -121,7 +132,13 @@ void Session::takeOutput() {
 }
 
 bool Session::frameDue() const {
-    return model_.changed() && now_us() - lastFrame_us_ >= frameInterval_us;
+    return somethingToShow() && now_us() - lastFrame_us_ >= frameInterval_us;
+}
+
+// Changed cells or cursor, or rows scrolled off that the scrollback has
+// not had yet.
+bool Session::somethingToShow() const {
+    return model_.changed() || rowsSent_ != model_.scrolledOff();
 }
 
 void Session::forwardKeys() {
@@ -135,7 +152,13 @@ void Session::forwardKeys() {
 }
 
 void Session::showFrame() {
-    sendScrolledOff();
+    const int64_t start_us = now_us();
+    const bool flood = model_.scrolledOff() - scrolledAtFrame_ >= Screen::rows;
+    scrolledAtFrame_ = model_.scrolledOff();
+    if (!flood || ended_ || start_us - lastScrollback_us_ >= floodScrollbackInterval_us) {
+        sendScrolledOff();
+        lastScrollback_us_ = start_us;
+    }
     model_.copyInto(screen_);
     display_.present(screen_, CursorView{model_.cursorShape(), model_.cursor()});
     lastFrame_us_ = now_us();
@@ -149,19 +172,15 @@ void Session::sendScrolledOff() {
     uint64_t first = rowsSent_;
     if (total - first > CommandScreen::keptRowCount) first = total - CommandScreen::keptRowCount;
     rowsSent_ = total;
-    if (scrollback_ == nullptr) return;
-    while (first < total) {
-        const uint64_t slot = first % CommandScreen::keptRowCount;
-        const uint64_t run = total - first < CommandScreen::keptRowCount - slot
-                                 ? total - first
-                                 : CommandScreen::keptRowCount - slot;
-        scrollback_->scrollOff(model_.keptRows() + slot, static_cast<size_t>(run));
-        first += run;
-    }
+    if (scrollback_ == nullptr || first == total) return;
+    const uint32_t count = static_cast<uint32_t>(total - first);
+    scrollback_->scrollOff(model_.rowsScrolledOff(first, count), count);
 }
 
-// What the command wrote before it ended is still in the terminal.
+// What the command wrote before it ended is still in the terminal. Its
+// frames send every row the scrollback has not had.
 void Session::finish() {
+    ended_ = true;
     output_.finishReading();
     while (!output_.finished()) {
         pollfd ready{output_.signal(), POLLIN, 0};
@@ -171,7 +190,7 @@ void Session::finish() {
         if (frameDue()) showFrame();
     }
     child_.reap();
-    if (model_.changed()) showFrame();
+    if (somethingToShow()) showFrame();
 }
 
 std::string folderOfRunningProgram() {

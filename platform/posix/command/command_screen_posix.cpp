@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/posix/command/child_process_posix.h"
+#include "platform/posix/command/plain_text.h"
 #include "platform/common/cp437.h"
 #include "platform/posix/write_fully_posix.h"
 
@@ -244,7 +245,8 @@ void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
     : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
-      startAttribute_(startAttribute), kept_(new (std::nothrow) GridRow[keptRowCount]) {
+      startAttribute_(startAttribute), kept_(new (std::nothrow) KeptRow[keptRowCount]),
+      sent_(new (std::nothrow) GridRow[keptRowCount]) {
     for (uint8_t row = 0; row < Screen::rows; ++row) rowSlot_[row] = row;
     if (vt_ == nullptr) return;
     vterm_set_utf8(vt_, 1);
@@ -279,7 +281,62 @@ void CommandScreen::load(const Screen& screen, Position cursor) {
     cursorChanged_ = false;
 }
 
-void CommandScreen::feed(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
+// Whole plain lines at the start of the bottom row are ours to take; the
+// emulator gets the rest.
+void CommandScreen::feed(const char* bytes, size_t count) {
+    while (count > 0) {
+        const size_t plain = atBottomLineStart() ? plainLinesLength(bytes, count) : 0;
+        if (plain > 0) takePlainLines(bytes, plain);
+        const size_t taken = plain > 0 ? plain : feedEmulator(bytes, count);
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+// A line at a time while plain lines may follow, so that they can be
+// looked for after each; all at once when they may not.
+size_t CommandScreen::feedEmulator(const char* bytes, size_t count) {
+    size_t taken = count;
+    if (!watch_.modesChanged()) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', count));
+        if (lineFeed != nullptr) taken = static_cast<size_t>(lineFeed - bytes) + 1;
+        watch_.follow(bytes, taken);
+    }
+    vterm_input_write(vt_, bytes, taken);
+    return taken;
+}
+
+bool CommandScreen::atBottomLineStart() const {
+    if (!watch_.atPlainText()) return false;
+    VTermPos position{};
+    vterm_state_get_cursorpos(state_, &position);
+    return position.row == Screen::rows - 1 && position.col == 0;
+}
+
+// What the emulator does with each line: its text over the bottom row in
+// the pen, wrapping onto a new row after every 80 characters, and the
+// screen a row up for its line feed. The cursor ends where it started.
+void CommandScreen::takePlainLines(const char* bytes, size_t count) {
+    const char* const end = bytes + count;
+    while (bytes < end) {
+        const size_t left = static_cast<size_t>(end - bytes);
+        const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\r', left));
+        const char* text = bytes;
+        do {
+            if (text != bytes) scrollRows(0, Screen::rows, 1);
+            const size_t length =
+                std::min<size_t>(static_cast<size_t>(lineEnd - text), Screen::columns);
+            PenCell* cells = cells_[rowSlot_[Screen::rows - 1]];
+            for (size_t column = 0; column < length; ++column) {
+                cells[column] = glyphPen_;
+                cells[column].character = static_cast<uint8_t>(text[column]);
+            }
+            text += length;
+        } while (text < lineEnd);
+        scrollRows(0, Screen::rows, 1);
+        bytes = lineEnd + 2;
+    }
+}
 
 void CommandScreen::copyInto(Screen& screen) {
     for (uint8_t row = 0; row < Screen::rows; ++row) {
@@ -362,12 +419,21 @@ void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
 
 void CommandScreen::keepScrolledOff(int rowCount) {
     for (int row = 0; row < rowCount; ++row) {
-        const PenCell* cells = cells_[rowSlot_[row]];
-        GridRow& kept = kept_[scrolledOff_++ % keptRowCount];
+        KeptRow& kept = kept_[scrolledOff_++ % keptRowCount];
+        std::memcpy(kept.cells, cells_[rowSlot_[row]], sizeof kept.cells);
+        kept.screenReversed = screenReversed_;
+    }
+}
+
+const GridRow* CommandScreen::rowsScrolledOff(uint64_t first, uint32_t count) {
+    for (uint32_t i = 0; i < count && i < keptRowCount; ++i) {
+        const KeptRow& kept = kept_[(first + i) % keptRowCount];
         for (int column = 0; column < Screen::columns; ++column) {
-            kept.cells[column] = Cell{cells[column].character, attributeOf(cells[column])};
+            const PenCell& cell = kept.cells[column];
+            sent_[i].cells[column] = Cell{cell.character, attributeOf(cell, kept.screenReversed)};
         }
     }
+    return sent_.get();
 }
 
 // Rows are taken in the order that reads each before it is overwritten.
@@ -389,10 +455,10 @@ void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn,
     markRows(destRow, destRow + rows);
 }
 
-uint8_t CommandScreen::attributeOf(const PenCell& cell) const {
+uint8_t CommandScreen::attributeOf(const PenCell& cell, bool reversed) const {
     uint8_t foreground = cell.foreground;
     uint8_t background = cell.background;
-    if (((cell.flags & reverseFlag) != 0) != screenReversed_) std::swap(foreground, background);
+    if (((cell.flags & reverseFlag) != 0) != reversed) std::swap(foreground, background);
     return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
                                 ((cell.flags & blinkFlag) != 0 ? 0x80 : 0));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/services.h"
+#include "platform/posix/command/plain_text.h"
 #include "platform/posix/terminal/scrollback.h"
 
 struct VTerm;
@@ -27,7 +28,7 @@ public:
     CommandScreen(const CommandScreen&) = delete;
     CommandScreen& operator=(const CommandScreen&) = delete;
 
-    bool ready() const { return vt_ != nullptr && kept_ != nullptr; }
+    bool ready() const { return vt_ != nullptr && kept_ != nullptr && sent_ != nullptr; }
     // The command finds the screen and the cursor as we left them, and
     // draws in the colours the screen is printing in.
     void load(const Screen& screen, Position cursor);
@@ -43,11 +44,12 @@ public:
     }
 
     // The rows scrolled off the top of the screen, as a terminal's
-    // scrollback would take them: how many so far, and the newest
-    // keptRows of them, row n at keptRows()[n % keptRowCount].
+    // scrollback would take them: how many so far, and of the newest
+    // keptRowCount the count from number first on, as the display shows
+    // them (valid until the next call).
     static constexpr uint32_t keptRowCount = 1024;
     uint64_t scrolledOff() const { return scrolledOff_; }
-    const GridRow* keptRows() const { return kept_.get(); }
+    const GridRow* rowsScrolledOff(uint64_t first, uint32_t count);
 
 private:
     friend struct CommandScreenEvents; // libvterm's callbacks
@@ -64,6 +66,12 @@ private:
     static constexpr uint8_t reverseFlag = 1;
     static constexpr uint8_t blinkFlag = 2;
     static constexpr uint8_t protectedFlag = 4;
+    // A row as it left the top: its cells are copied as they are, and
+    // made into the display's cells only if they are sent.
+    struct KeptRow {
+        PenCell cells[Screen::columns]{};
+        bool screenReversed = false;
+    };
 
     PenCell& at(int row, int column) { return cells_[rowSlot_[row]][column]; }
     void markRows(int startRow, int endRow);
@@ -71,14 +79,19 @@ private:
     void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective);
     void scrollRows(int startRow, int endRow, int downward);
     void keepScrolledOff(int rowCount);
+    bool atBottomLineStart() const;
+    size_t feedEmulator(const char* bytes, size_t count);
+    void takePlainLines(const char* bytes, size_t count);
     void moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns);
-    uint8_t attributeOf(const PenCell& cell) const;
+    uint8_t attributeOf(const PenCell& cell, bool reversed) const;
+    uint8_t attributeOf(const PenCell& cell) const { return attributeOf(cell, screenReversed_); }
 
     Display& display_;
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;
     uint8_t startAttribute_ = 0x07;
     int replyFd_ = -1;
+    PlainTextWatch watch_{}; // of the bytes the emulator is given
 
     // The pen as libvterm sets it, and the cells it writes and erases with.
     uint8_t penForeground_ = 7;
@@ -94,7 +107,8 @@ private:
     PenCell cells_[Screen::rows][Screen::columns]{};
     uint8_t rowSlot_[Screen::rows]{};
     uint32_t dirtyRows_ = 0; // bit r: row r changed since the last copy
-    std::unique_ptr<GridRow[]> kept_;
+    std::unique_ptr<KeptRow[]> kept_; // row n at kept_[n % keptRowCount]
+    std::unique_ptr<GridRow[]> sent_; // the rows rowsScrolledOff gives
     uint64_t scrolledOff_ = 0;
     bool cursorChanged_ = false;
     bool cursorVisible_ = true;
