@@ -18,6 +18,8 @@ WINEPREFIX=$2
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# The unit tests need no display, and Wine opens no window on one it lacks.
+unset DISPLAY WAYLAND_DISPLAY
 case $1 in
 start)
     mkdir -p "$(dirname "$WINEPREFIX")"
