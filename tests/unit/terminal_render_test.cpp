@@ -80,6 +80,7 @@ public:
     // The rows the terminal scrolled into its scrollback, oldest first, as
     // their text without the blanks at the end.
     std::vector<std::string> scrollback;
+    std::vector<std::vector<VTermScreenCell>> scrolledCells; // the same rows, cell by cell
 
 private:
     static std::string erasingInDefaultColors(const std::string& bytes) {
@@ -115,6 +116,7 @@ private:
         }
         text.erase(text.find_last_not_of(' ') + 1);
         static_cast<Emulator*>(user)->scrollback.push_back(text);
+        static_cast<Emulator*>(user)->scrolledCells.emplace_back(cells, cells + columns);
         return 1;
     }
     static int onProperty(VTermProp prop, VTermValue* value, void* user) {
@@ -572,13 +574,41 @@ TEST(FrameShortcuts, ScrollingUpByARowUsesTheTerminalsOwnScrolling) {
     }
 }
 
-GridRow gridRow(const std::string& text, uint8_t attribute) {
+// The text in the attribute, a word in another colour and a blank end in
+// a third: in the text's colours, or blinking, which no erase gives.
+GridRow gridRow(const std::string& text, uint8_t attribute, uint8_t blankEnd = 0) {
     GridRow row;
     for (int column = 0; column < Screen::columns; ++column) {
         const size_t at = static_cast<size_t>(column);
-        row.cells[column] = Cell{static_cast<uint8_t>(at < text.size() ? text[at] : ' '), attribute};
+        const bool blank = at >= text.size();
+        row.cells[column] = Cell{static_cast<uint8_t>(blank ? ' ' : text[at]),
+                                 blank && blankEnd != 0 ? blankEnd : attribute};
+    }
+    for (int column = 30; column < 35 && blankEnd != 0; ++column) {
+        row.cells[column] = Cell{static_cast<uint8_t>('A' + column - 30), 0x2F};
     }
     return row;
+}
+
+// The rows the terminal took into its scrollback look as the rows sent.
+testing::AssertionResult scrolledOffAs(const Emulator& terminal, const std::vector<GridRow>& rows,
+                                       const TerminalCodes& codes) {
+    if (terminal.scrolledCells.size() != rows.size()) {
+        return testing::AssertionFailure() << terminal.scrolledCells.size() << " rows, not " << rows.size();
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < Screen::columns; ++column) {
+            const VTermScreenCell& cell = terminal.scrolledCells[row][static_cast<size_t>(column)];
+            const Look shown{cell.chars[0] == 0 ? 0x20 : cell.chars[0], terminal.colorIndex(cell.fg),
+                             terminal.colorIndex(cell.bg), cell.attrs.bold != 0, cell.attrs.blink != 0};
+            const Look wanted = lookOf(rows[row].cells[column], codes);
+            if (!(shown == wanted)) {
+                return testing::AssertionFailure() << "row " << row << ", column " << column + 1 << ": "
+                                                   << describe(shown) << ", not " << describe(wanted);
+            }
+        }
+    }
+    return testing::AssertionSuccess();
 }
 
 std::string textOf(const GridRow& row) {
@@ -600,6 +630,7 @@ TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
         Rig rig{xtermCodes(), c.bce, TerminalSize{c.rows, 80}, c.rows, 80};
         std::vector<GridRow> grid;
         for (int row = 1; row <= Screen::rows; ++row) grid.push_back(gridRow("row " + std::to_string(row), 0x4E));
+        std::vector<GridRow> sent;
         const auto show = [&](size_t first) {
             for (int row = 1; row <= Screen::rows; ++row) {
                 for (int column = 1; column <= Screen::columns; ++column) {
@@ -619,7 +650,9 @@ TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
                 off.push_back(grid[next]);
                 grid.erase(grid.begin() + static_cast<long>(next));
                 expected.push_back(textOf(off.back()));
-                grid.push_back(gridRow("new " + std::to_string(grid.size()), 0x1E));
+                sent.push_back(off.back());
+                const uint8_t blankEnd = grid.size() % 3 == 0 ? 0x9E : grid.size() % 3 == 1 ? 0x1E : 0x4E;
+                grid.push_back(gridRow("new " + std::to_string(grid.size()), 0x1E, blankEnd));
             }
             rig.builder.scrollOff(off.data(), off.size(), out);
             rig.terminal.play(out);
@@ -630,6 +663,7 @@ TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
             EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
         }
         EXPECT_EQ(rig.terminal.scrollback, expected) << context;
+        EXPECT_TRUE(scrolledOffAs(rig.terminal, sent, rig.codes)) << context;
         EXPECT_TRUE(leavesTheRestAlone(rig.terminal, c.rows, 80)) << context;
     }
 }

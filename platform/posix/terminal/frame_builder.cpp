@@ -99,6 +99,8 @@ private:
     void drawCells(const Plan& plan, const Layout& layout);
     int firstChangeFrom(int index) const;
     void drawRow(int row, int lastColumn);
+    void drawWholeRow(int row);
+    int blankEndOf(int row) const;
     int erasableRowEnd(int row) const;
     int changesFrom(int row, int column) const;
     void writeChanges(int row, int firstColumn, int lastColumn);
@@ -168,6 +170,7 @@ void FrameBuilder::scrollOff(const GridRow* scrolled, size_t count, std::string&
             }
         }
         Painter painter{codes_, size_, top, known_ ? shown_ : Shown{}};
+        out.reserve(out.size() + static_cast<size_t>(chunk) * (columns + 16));
         painter.paintTop(Plan{known_ ? Start::asShown : Start::clearAll, false, !known_}, chunk);
         painter.scrollTerminal(chunk);
         out += painter.out;
@@ -283,9 +286,60 @@ void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, Cursor
     if (out.size() <= longest_) placeCursor(cursor);
 }
 
+// Rows on their way to the scrollback are drawn whole where they are not
+// shown already: most differ everywhere, and over a thousand of them at a
+// time cell by cell took milliseconds.
 void FrameBuilder::Painter::paintTop(const Plan& plan, int rowCount) {
     begin(plan, Layout{});
-    for (int row = 1; row <= rowCount; ++row) drawRow(row, columns);
+    for (int row = 1; row <= rowCount; ++row) {
+        if (!rowAsShown(state, screen_, row)) drawWholeRow(row);
+    }
+}
+
+// Its cells in turn, and its blank end erased where an erase gives it
+// and is shorter.
+void FrameBuilder::Painter::drawWholeRow(int row) {
+    int eraseFrom = rowEraseUsable() ? blankEndOf(row) : 0;
+    if (eraseFrom > 0 && static_cast<size_t>(columns - eraseFrom + 1) <= rowEnd(eraseFrom).size()) {
+        eraseFrom = 0;
+    }
+    const int lastWritten = eraseFrom > 0 ? eraseFrom - 1 : columns;
+    hideCursor();
+    moveTo(row, 1);
+    // The glyphs go out a run at a time, between changes of colour.
+    char run[columns * 4];
+    size_t length = 0;
+    for (int column = 1; column <= lastWritten; ++column) {
+        const Cell& cell = wanted(row, column);
+        const std::string& glyph = codes_.glyph[cell.character];
+        if (state.attribute != cell.attribute || length + glyph.size() > sizeof run) {
+            out.append(run, length);
+            length = 0;
+            setAttribute(cell.attribute);
+        }
+        for (const char byte : glyph) run[length++] = byte; // a byte or three: no call
+    }
+    out.append(run, length);
+    std::memcpy(state.cells[row - 1], &cellOf(screen_, row, 1), sizeof(Cell) * static_cast<size_t>(lastWritten));
+    std::memset(state.known[row - 1], true, static_cast<size_t>(lastWritten));
+    if (eraseFrom == 0) {
+        state.at = Place{}; // waiting to wrap after the last column
+        return;
+    }
+    state.at = Place{row, eraseFrom};
+    eraseRowEnd(row, eraseFrom, wanted(row, columns).attribute);
+}
+
+// Where the row's blank end in one colour that an erase gives starts; 0: none.
+int FrameBuilder::Painter::blankEndOf(int row) const {
+    const Cell& last = wanted(row, columns);
+    if (!isBlank(last.character) || !codes_.colorsOnly(last.attribute)) return 0;
+    int from = columns;
+    while (from > 1 && isBlank(wanted(row, from - 1).character) &&
+           wanted(row, from - 1).attribute == last.attribute) {
+        --from;
+    }
+    return from;
 }
 
 // The terminal's rows up by rowCount, its top ones into its scrollback;
@@ -299,13 +353,13 @@ void FrameBuilder::Painter::scrollTerminal(int rowCount) {
     }
     out += codes_.cursorTo.code(size_.rows - 1, 0);
     for (int i = 0; i < rowCount; ++i) out += codes_.scrollForward;
-    for (int row = 1; row <= rows; ++row) {
-        const int from = row + rowCount;
-        for (int column = 0; column < columns; ++column) {
-            if (from <= rows) state.cells[row - 1][column] = state.cells[from - 1][column];
-            state.known[row - 1][column] = from <= rows && state.known[from - 1][column];
-        }
+    const int kept = rows - rowCount;
+    if (kept > 0) {
+        std::memmove(state.cells[0], state.cells[rowCount], sizeof state.cells[0] * static_cast<size_t>(kept));
+        std::memmove(state.known[0], state.known[rowCount], sizeof state.known[0] * static_cast<size_t>(kept));
     }
+    const int cleared = kept > 0 ? kept : 0;
+    std::memset(state.known[cleared], false, sizeof state.known[0] * static_cast<size_t>(rows - cleared));
     state.at = Place{};
 }
 
