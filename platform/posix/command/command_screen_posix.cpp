@@ -323,7 +323,7 @@ void CommandScreen::takePlainLines(const char* bytes, size_t count) {
         const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\r', left));
         const char* text = bytes;
         do {
-            if (text != bytes) scrollRows(0, Screen::rows, 1);
+            if (text != bytes) scrollUpOne();
             const size_t length =
                 std::min<size_t>(static_cast<size_t>(lineEnd - text), Screen::columns);
             PenCell* cells = cells_[rowSlot_[Screen::rows - 1]];
@@ -333,9 +333,20 @@ void CommandScreen::takePlainLines(const char* bytes, size_t count) {
             }
             text += length;
         } while (text < lineEnd);
-        scrollRows(0, Screen::rows, 1);
+        scrollUpOne();
         bytes = lineEnd + 2;
     }
+}
+
+// What scrollRows does for the whole screen and one row, the one scroll
+// of a flood of lines, in the fewest steps.
+void CommandScreen::scrollUpOne() {
+    keepScrolledOff(1);
+    const uint8_t top = rowSlot_[0];
+    std::memmove(rowSlot_, rowSlot_ + 1, Screen::rows - 1);
+    rowSlot_[Screen::rows - 1] = top;
+    std::fill(cells_[top], cells_[top] + Screen::columns, glyphPen_);
+    markRows(0, Screen::rows);
 }
 
 void CommandScreen::copyInto(Screen& screen) {

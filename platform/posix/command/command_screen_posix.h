@@ -82,6 +82,7 @@ private:
     bool atBottomLineStart() const;
     size_t feedEmulator(const char* bytes, size_t count);
     void takePlainLines(const char* bytes, size_t count);
+    void scrollUpOne();
     void moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns);
     uint8_t attributeOf(const PenCell& cell, bool reversed) const;
     uint8_t attributeOf(const PenCell& cell) const { return attributeOf(cell, screenReversed_); }
