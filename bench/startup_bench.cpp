@@ -15,8 +15,10 @@
 // untimed run showed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,9 @@ void timedRun(Contender& contender, std::string_view query) {
     }
     const int64_t took_ns = program.lastReadNs() - program.startedNs();
     program.kill();
+    // The terminal's and the process's teardown goes on in the kernel's
+    // workers for a while; the next run starts on a settled machine.
+    usleep(3000);
     if (got < expected) cannotMeasure(contender.name + ": first screen incomplete");
     VtScreen screen;
     screen.feed(std::string_view(buffer, got));
@@ -162,7 +167,7 @@ void report(std::vector<Contender>& contenders, const Options& options) {
         const double dialog = medianOf(contenders[3].times_ms);
         std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", dialog, ratioOf(dialog, portalix));
     }
-    std::printf("   (runs: %d each, interleaved; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
+    std::printf("   (runs: %d each, interleaved in a shuffled order; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
                 options.runs);
 }
 
@@ -187,11 +192,16 @@ int run(const Options& options) {
         std::printf("   dialog is not installed: left out\n");
     }
     const std::string query = queryOf(contenders[0].bytes);
+    // Each round in an order of its own (the same orders on every run of
+    // the benchmark): in a fixed rotation each contender would always come
+    // right after the same one, Portalix after dialog, whose 7 ms leave the
+    // caches to the next program in a state of their own.
+    std::vector<size_t> order(contenders.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::mt19937 shuffler(20261223);
     for (int run = 0; run < options.runs; ++run) {
-        for (size_t k = 0; k < contenders.size(); ++k) {
-            Contender& contender = contenders[(k + static_cast<size_t>(run)) % contenders.size()];
-            timedRun(contender, &contender == &contenders[0] ? query : std::string());
-        }
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const size_t k : order) timedRun(contenders[k], k == 0 ? query : std::string());
     }
     report(contenders, options);
     return 0;
