@@ -6,7 +6,7 @@
 // each the text of the one before turned by one place, so that nearly
 // every cell changes from frame to frame; and `seq`.
 //
-//   bench_flood --build DIR [mib=1,10,100] [seq=2000000] [rounds=3]
+//   bench_flood --build DIR [mib=1,10,100] [seq=2000000] [rounds=5]
 //
 // While timed, the driver only reads into a buffer. After each run the
 // screen is checked: for the plain terminal its last 24 rows are the
@@ -182,6 +182,8 @@ void measureLoad(const Options& options, const Scratch& scratch, const Load& loa
     const double n = medianOf(frames);
     std::printf("   %-22s %9.3f s %9.3f s %7.2fx %7.0f %8.1f %10.0f %9.3f s %6d/%d\n", load.name.c_str(), r, d,
                 ratioOf(r, d), n, n / r, medianOf(bytes), medianOf(cpu), scrollbackRight, rounds);
+    std::printf("   %-22s fastest to slowest round: portalix %.3f to %.3f s, plain pty %.3f to %.3f s\n", "",
+                quantileOf(relay, 0), quantileOf(relay, 1), quantileOf(drain, 0), quantileOf(drain, 1));
 }
 
 std::vector<size_t> numbersOf(const std::string& list) {
@@ -196,7 +198,7 @@ std::vector<size_t> numbersOf(const std::string& list) {
 int run(const Options& options) {
     std::printf("\n== 4. Output relay through Run, against a plain pseudo-terminal drained as fast as it comes\n");
     const Scratch scratch;
-    const int rounds = std::stoi(options.value("rounds", "3"));
+    const int rounds = std::stoi(options.value("rounds", "5"));
     std::vector<Load> loads;
     for (const size_t mib : numbersOf(options.value("mib", "1,10,100"))) {
         const std::string file = scratch.root + "/flood-" + std::to_string(mib) + ".txt";

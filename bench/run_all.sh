@@ -1,6 +1,6 @@
 #!/bin/sh
 # Portalix's benchmarks, in one command:
-#   bench/run_all.sh [--runs N] [--only NAME ...] [mib=1,10,100] [seq=2000000] [rounds=3]
+#   bench/run_all.sh [--runs N] [--only NAME ...] [mib=1,10,100] [seq=2000000] [rounds=5]
 # NAME: startup, bytes, keys, flood, memory. Installs what is missing,
 # builds Portalix, the benchmark drivers and the reference programs in
 # build/bench (CMake, PORTALIX_BENCH), then runs each driver: every figure
