@@ -28,6 +28,13 @@ done
 # not stop by itself.
 for target in $targets; do
     mkdir -p "$build/corpus/$target" "$build/findings/$target"
+done
+# The terminfo reader starts from the entries of the system's database,
+# which random bytes would hardly ever reach.
+find /lib/terminfo /usr/share/terminfo -type f -size -32k 2>/dev/null | head -n 200 |
+    while read -r entry; do cp "$entry" "$build/corpus/terminfo_entry_fuzz/seed-$(basename "$entry")"; done
+
+for target in $targets; do
     (
         cd "$build/findings/$target"
         status=0

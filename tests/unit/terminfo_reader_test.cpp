@@ -136,6 +136,13 @@ TEST(TerminfoReader, TheWholeParameterLanguageFillsInAsTiparmDoes) {
     }
 }
 
+// A width beyond any terminal's is kept to 200, so that a pattern cannot
+// make the formatter write a billion blanks for every cell.
+TEST(TerminfoReader, AHugeWidthIsKeptTo200) {
+    EXPECT_EQ(terminfo::fill("%p1%999999999d", 5, 0), std::string(199, ' ') + "5");
+    EXPECT_EQ(terminfo::fill("%p1%.999999999d", 5, 0), std::string(199, '0') + "5");
+}
+
 // A terminal type is a file name in the database, nothing that climbs out
 // of it; one that does not exist, or a file that is no entry, reads as none.
 TEST(TerminfoReader, UnknownTypesAndFilesThatAreNoEntriesAreRefused) {

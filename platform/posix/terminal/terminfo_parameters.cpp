@@ -9,6 +9,7 @@ namespace {
 
 constexpr int parameterCount = 9;
 constexpr int deepest = 32;
+constexpr int widest = 200;
 
 class Filler {
 public:
@@ -24,6 +25,7 @@ private:
     void conversion();
     bool operation(char op);
     void skipPast(bool elseEnds);
+    void appendNumber(std::string& format);
     void push(int value) {
         if (depth_ < deepest) stack_[depth_++] = value;
     }
@@ -134,15 +136,32 @@ bool Filler::operation(char op) {
 void Filler::conversion() {
     std::string format = "%";
     if (*at_ == ':') ++at_;
-    while (*at_ != '\0' && std::strchr("-+# ", *at_) != nullptr) format += *at_++;
-    while (*at_ != '\0' && std::strchr("0123456789.", *at_) != nullptr) format += *at_++;
+    while (*at_ != '\0' && std::strchr("-+# 0", *at_) != nullptr) format += *at_++;
+    appendNumber(format);
+    if (*at_ == '.') {
+        format += *at_++;
+        appendNumber(format);
+    }
     const char kind = *at_;
     if (kind == '\0' || std::strchr("doxXs", kind) == nullptr) return;
     ++at_;
     format += kind == 's' ? 'd' : kind;
-    char text[64];
+    char text[widest + 16];
     const int length = std::snprintf(text, sizeof text, format.c_str(), pop());
     if (length > 0) out_.append(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+}
+
+// A width or precision, kept to `widest`: a pattern that asked for a
+// billion blanks would have printf make them all, for every cell.
+void Filler::appendNumber(std::string& format) {
+    int number = 0;
+    bool given = false;
+    for (; *at_ >= '0' && *at_ <= '9'; ++at_) {
+        number = number * 10 + (*at_ - '0');
+        if (number > widest) number = widest;
+        given = true;
+    }
+    if (given) format += std::to_string(number);
 }
 
 // After a false %t: on past the %e or %; of this %?. After a part that

@@ -204,6 +204,14 @@ bool Entry::load(const char* terminalType) {
     return false;
 }
 
+bool Entry::loadBytes(const char* bytes, size_t size) {
+    *this = Entry{};
+    data_.assign(bytes, bytes + size);
+    if (size <= largestEntry && parse()) return true;
+    *this = Entry{};
+    return false;
+}
+
 bool Entry::loadFile(const char* path) {
     *this = Entry{};
     if (readWhole(path, data_) && parse()) return true;

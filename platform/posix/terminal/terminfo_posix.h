@@ -20,6 +20,8 @@ public:
     bool load(const char* terminalType);
     // The entry in one compiled file; false where it is not one.
     bool loadFile(const char* path);
+    // The entry in bytes of a compiled file; false where they are not one.
+    bool loadBytes(const char* bytes, size_t size);
 
     // A string capability by its short name, or nullptr when the entry
     // lacks it or cancels it.
