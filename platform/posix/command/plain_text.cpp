@@ -69,17 +69,23 @@ void PlainTextWatch::take(uint8_t byte) {
     }
 }
 
-// A printable ASCII byte ends any unfinished UTF-8 character, as the
-// emulator's decoder takes it; controls leave the decoder as it was.
+// Broken UTF-8 (a character cut off by anything but its continuation
+// bytes, a continuation byte on its own) leaves the emulator's decoder in
+// a state that depends on how the bytes came in pieces, so it counts as a
+// change of modes; a character cut off where the bytes end is only pending.
 void PlainTextWatch::takeText(uint8_t byte) {
-    if (printable(byte)) {
-        utf8Pending_ = 0;
+    const bool continuation = byte >= 0x80 && byte < 0xC0;
+    if (utf8Pending_ > 0 && !continuation) {
+        modesChanged_ = true;
+    } else if (continuation) {
+        if (utf8Pending_ == 0) modesChanged_ = true;
+        else --utf8Pending_;
+    } else if (byte >= 0xC0) {
+        utf8Pending_ = continuationsAfter(byte);
+        if (utf8Pending_ == 0) modesChanged_ = true; // 0xFE and 0xFF lead nothing
     } else if (byte == escapeByte) {
         stage_ = Stage::escape;
-    } else if (byte >= 0x80) {
-        if (byte >= 0xC0) utf8Pending_ = continuationsAfter(byte);
-        else if (utf8Pending_ > 0) --utf8Pending_;
-    } else if (!keepsModes(byte)) {
+    } else if (!printable(byte) && !keepsModes(byte)) {
         modesChanged_ = true; // shifts of the character set, DEL, cancels
     }
 }
