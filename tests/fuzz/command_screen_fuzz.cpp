@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/command/command_screen_posix.h"
 
@@ -50,10 +51,11 @@ void sameOrAbort(CommandScreen& a, CommandScreen& b) {
     const uint64_t kept = a.scrolledOff() < CommandScreen::keptRowCount ? a.scrolledOff()
                                                                        : CommandScreen::keptRowCount;
     const uint64_t first = a.scrolledOff() - kept;
-    const GridRow* rowsA = a.rowsScrolledOff(first, static_cast<uint32_t>(kept));
-    const std::string copyA(reinterpret_cast<const char*>(rowsA), sizeof(GridRow) * kept);
-    const GridRow* rowsB = b.rowsScrolledOff(first, static_cast<uint32_t>(kept));
-    if (std::memcmp(copyA.data(), rowsB, copyA.size()) != 0) std::abort();
+    std::vector<GridRow> rowsA(kept);
+    std::vector<GridRow> rowsB(kept);
+    a.rowsScrolledOff(first, static_cast<uint32_t>(kept), rowsA.data());
+    b.rowsScrolledOff(first, static_cast<uint32_t>(kept), rowsB.data());
+    if (std::memcmp(rowsA.data(), rowsB.data(), sizeof(GridRow) * kept) != 0) std::abort();
 }
 
 } // namespace

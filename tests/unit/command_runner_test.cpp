@@ -464,7 +464,8 @@ void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& ref
     ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
     const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
     const uint64_t first = reference.size() - kept;
-    const GridRow* rows = model.rowsScrolledOff(first, static_cast<uint32_t>(kept));
+    std::vector<GridRow> rows(kept);
+    model.rowsScrolledOff(first, static_cast<uint32_t>(kept), rows.data());
     for (uint64_t n = first; n < reference.size(); ++n) {
         const GridRow& got = rows[n - first];
         for (int column = 0; column < Screen::columns; ++column) {
@@ -628,6 +629,28 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
         expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
                               "random stream " + std::to_string(round));
     }
+}
+
+// Sequences with more parameters than libvterm has room for (which it
+// once overran) are taken, and the output after them shows.
+TEST_F(CommandScreenTest, SequencesWithScoresOfParametersAreSurvived) {
+    std::string bytes;
+    for (const char* separator : {";", ":", "1;", "1:"}) {
+        bytes += "\x1b[";
+        for (int i = 0; i < 40; ++i) bytes += separator;
+        bytes += "m\x1b[";
+        for (int i = 0; i < 40; ++i) bytes += separator;
+        bytes += "H";
+    }
+    RecordingDisplay display;
+    CommandScreen model(display, 0x07);
+    ASSERT_TRUE(model.ready());
+    Screen shown{};
+    model.load(shown, Position{1, 1});
+    const std::string all = bytes + "\x1b[0m\x1b[5;1Hstill here";
+    model.feed(all.data(), all.size());
+    model.copyInto(shown);
+    EXPECT_EQ(rowOf(shown, 5), "still here");
 }
 
 // Mostly whole lines, as a command floods the screen, with what keeps the

@@ -36,6 +36,9 @@ constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000
 // a terminal slow to take them held up the relay. Once the flood stops,
 // and when the command has ended, the next frame sends the rest.
 constexpr int64_t floodScrollbackInterval_us = 200 * 1000;
+// Rows go to the scrollback this many at a time: four screenfuls, each
+// drawn and scrolled off in turn.
+constexpr uint32_t sentRowCount = 4 * Screen::rows;
 
 // ------------------------------------------------------------ the session
 
@@ -172,9 +175,14 @@ void Session::sendScrolledOff() {
     uint64_t first = rowsSent_;
     if (total - first > CommandScreen::keptRowCount) first = total - CommandScreen::keptRowCount;
     rowsSent_ = total;
-    if (scrollback_ == nullptr || first == total) return;
-    const uint32_t count = static_cast<uint32_t>(total - first);
-    scrollback_->scrollOff(model_.rowsScrolledOff(first, count), count);
+    if (scrollback_ == nullptr) return;
+    GridRow rows[sentRowCount];
+    while (first < total) {
+        const uint32_t count = total - first < sentRowCount ? static_cast<uint32_t>(total - first) : sentRowCount;
+        model_.rowsScrolledOff(first, count, rows);
+        scrollback_->scrollOff(rows, count);
+        first += count;
+    }
 }
 
 // What the command wrote before it ended is still in the terminal. Its

@@ -245,8 +245,9 @@ void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
     : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
-      startAttribute_(startAttribute), kept_(new (std::nothrow) KeptRow[keptRowCount]),
-      sent_(new (std::nothrow) GridRow[keptRowCount]) {
+      startAttribute_(startAttribute),
+      keptCells_(new (std::nothrow) unsigned char[keptRowCount * sizeof cells_[0]]),
+      keptReversed_(new (std::nothrow) bool[keptRowCount]) {
     for (uint8_t row = 0; row < Screen::rows; ++row) rowSlot_[row] = row;
     if (vt_ == nullptr) return;
     vterm_set_utf8(vt_, 1);
@@ -302,7 +303,11 @@ size_t CommandScreen::feedEmulator(const char* bytes, size_t count) {
         if (lineFeed != nullptr) taken = static_cast<size_t>(lineFeed - bytes) + 1;
         watch_.follow(bytes, taken);
     }
-    vterm_input_write(vt_, bytes, taken);
+    for (size_t at = 0; at < taken;) {
+        const size_t passed = guard_.passable(bytes + at, taken - at);
+        vterm_input_write(vt_, bytes + at, passed);
+        at += passed < taken - at ? passed + 1 : passed;
+    }
     return taken;
 }
 
@@ -430,21 +435,21 @@ void CommandScreen::scrollRows(int startRow, int endRow, int downward) {
 
 void CommandScreen::keepScrolledOff(int rowCount) {
     for (int row = 0; row < rowCount; ++row) {
-        KeptRow& kept = kept_[scrolledOff_++ % keptRowCount];
-        std::memcpy(kept.cells, cells_[rowSlot_[row]], sizeof kept.cells);
-        kept.screenReversed = screenReversed_;
+        const uint64_t slot = scrolledOff_++ % keptRowCount;
+        std::memcpy(keptCells_.get() + slot * sizeof cells_[0], cells_[rowSlot_[row]], sizeof cells_[0]);
+        keptReversed_[slot] = screenReversed_;
     }
 }
 
-const GridRow* CommandScreen::rowsScrolledOff(uint64_t first, uint32_t count) {
+void CommandScreen::rowsScrolledOff(uint64_t first, uint32_t count, GridRow* rows) const {
     for (uint32_t i = 0; i < count && i < keptRowCount; ++i) {
-        const KeptRow& kept = kept_[(first + i) % keptRowCount];
+        const uint64_t slot = (first + i) % keptRowCount;
+        PenCell cells[Screen::columns];
+        std::memcpy(cells, keptCells_.get() + slot * sizeof cells, sizeof cells);
         for (int column = 0; column < Screen::columns; ++column) {
-            const PenCell& cell = kept.cells[column];
-            sent_[i].cells[column] = Cell{cell.character, attributeOf(cell, kept.screenReversed)};
+            rows[i].cells[column] = Cell{cells[column].character, attributeOf(cells[column], keptReversed_[slot])};
         }
     }
-    return sent_.get();
 }
 
 // Rows are taken in the order that reads each before it is overwritten.

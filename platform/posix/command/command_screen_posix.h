@@ -28,7 +28,7 @@ public:
     CommandScreen(const CommandScreen&) = delete;
     CommandScreen& operator=(const CommandScreen&) = delete;
 
-    bool ready() const { return vt_ != nullptr && kept_ != nullptr && sent_ != nullptr; }
+    bool ready() const { return vt_ != nullptr && keptCells_ != nullptr && keptReversed_ != nullptr; }
     // The command finds the screen and the cursor as we left them, and
     // draws in the colours the screen is printing in.
     void load(const Screen& screen, Position cursor);
@@ -45,11 +45,11 @@ public:
 
     // The rows scrolled off the top of the screen, as a terminal's
     // scrollback would take them: how many so far, and of the newest
-    // keptRowCount the count from number first on, as the display shows
-    // them (valid until the next call).
+    // keptRowCount the count from number first on, into rows as the
+    // display shows them.
     static constexpr uint32_t keptRowCount = 1024;
     uint64_t scrolledOff() const { return scrolledOff_; }
-    const GridRow* rowsScrolledOff(uint64_t first, uint32_t count);
+    void rowsScrolledOff(uint64_t first, uint32_t count, GridRow* rows) const;
 
 private:
     friend struct CommandScreenEvents; // libvterm's callbacks
@@ -66,12 +66,6 @@ private:
     static constexpr uint8_t reverseFlag = 1;
     static constexpr uint8_t blinkFlag = 2;
     static constexpr uint8_t protectedFlag = 4;
-    // A row as it left the top: its cells are copied as they are, and
-    // made into the display's cells only if they are sent.
-    struct KeptRow {
-        PenCell cells[Screen::columns]{};
-        bool screenReversed = false;
-    };
 
     PenCell& at(int row, int column) { return cells_[rowSlot_[row]][column]; }
     void markRows(int startRow, int endRow);
@@ -93,6 +87,7 @@ private:
     uint8_t startAttribute_ = 0x07;
     int replyFd_ = -1;
     PlainTextWatch watch_{}; // of the bytes the emulator is given
+    ParameterGuard guard_{};
 
     // The pen as libvterm sets it, and the cells it writes and erases with.
     uint8_t penForeground_ = 7;
@@ -108,8 +103,12 @@ private:
     PenCell cells_[Screen::rows][Screen::columns]{};
     uint8_t rowSlot_[Screen::rows]{};
     uint32_t dirtyRows_ = 0; // bit r: row r changed since the last copy
-    std::unique_ptr<KeptRow[]> kept_; // row n at kept_[n % keptRowCount]
-    std::unique_ptr<GridRow[]> sent_; // the rows rowsScrolledOff gives
+    // Row n scrolled off is row n % keptRowCount of these: its cells as
+    // they were, made into the display's cells only if they are sent, and
+    // whether the screen was reversed then. Left as allocated (unwritten
+    // memory costs nothing) until rows come.
+    std::unique_ptr<unsigned char[]> keptCells_;
+    std::unique_ptr<bool[]> keptReversed_;
     uint64_t scrolledOff_ = 0;
     bool cursorChanged_ = false;
     bool cursorVisible_ = true;
