@@ -3,6 +3,7 @@
 #include "platform/posix/command/child_process_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -98,6 +99,28 @@ void closeAllBut(int keep) {
     reportStartError(errorFd, errno);
 }
 
+// Without waiting; for a terminal in line mode, only a whole line counts.
+bool readableNow(int fd) {
+    pollfd watch{fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 1 && (watch.revents & POLLIN) != 0;
+}
+
+// One read's worth appended; false at the end or on an error.
+bool readInto(int fd, std::string& bytes) {
+    char buffer[1024];
+    ssize_t got = 0;
+    do {
+        got = read(fd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    bytes.append(buffer, static_cast<size_t>(got));
+    return true;
+}
+
 } // namespace
 
 Child::~Child() {
@@ -165,21 +188,24 @@ bool Child::endedNow() {
     return pid_ < 0;
 }
 
+// Keys written to the master reach the terminal's input processing a
+// moment later, on the kernel's own time. Whatever is readable in the
+// command's modes is read in them first: when nothing is, poll(2) has
+// made the kernel finish that processing, so an erase typed ahead is
+// applied as the command would have seen it, never left as a raw byte.
+// Only then is the line not yet ended taken, with line editing off.
 UnreadInput Child::takeUnreadInput() {
     UnreadInput unread;
     termios modes{};
     if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return unread;
     unread.enterBecameLineFeed = (modes.c_iflag & ICRNL) != 0 && (modes.c_iflag & INLCR) == 0;
+    while (readableNow(slave_) && readInto(slave_, unread.bytes)) {
+    }
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
     modes.c_cc[VMIN] = 0;
     modes.c_cc[VTIME] = 0;
     if (tcsetattr(slave_, TCSANOW, &modes) != 0) return unread;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t got = read(slave_, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        unread.bytes.append(buffer, static_cast<size_t>(got));
+    while (readInto(slave_, unread.bytes)) {
     }
     return unread;
 }
