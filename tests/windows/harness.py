@@ -114,9 +114,22 @@ class Screen(TextScreen):
 # ---------------------------------------------------------------------------
 # Wine for the whole suite
 
-def _quiet(command, env, timeout=120):
-    return subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, start_new_session=True, timeout=timeout).returncode
+def _quiet(command, env, timeout=120, log=None):
+    """Runs command in a session of its own, with no terminal; its output
+    goes to the file log, or nowhere."""
+    with open(log or os.devnull, "ab") as out:
+        out.write(("$ %s\n" % " ".join(command)).encode() if log else b"")
+        out.flush()
+        return subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                              start_new_session=True, timeout=timeout).returncode
+
+
+def _tail(log, lines=15):
+    try:
+        with open(log, "rb") as f:
+            return "-- %s --\n%s" % (log, "\n".join(f.read().decode(errors="replace").splitlines()[-lines:]))
+    except OSError:
+        return ""
 
 
 class Wine:
@@ -135,13 +148,19 @@ class Wine:
         self.env = env
 
     def start(self, timeout=60.0):
+        """The display, then a persistent wineserver before anything else of
+        Wine (one that wineboot started would end a few seconds after it, and
+        a program could meet it ending), then the prefix. What Wine says goes
+        to wine-start.log, and a failure shows its end."""
         self.xvfb, self.display = start_xvfb(os.path.join(self.folder, "xvfb.log"), time.monotonic() + timeout)
         self.env["DISPLAY"] = ":%d" % self.display
-        if _quiet(["wineboot", "-i"], self.env) != 0:
-            raise RuntimeError("wineboot could not make the prefix %s" % self.prefix)
-        _quiet(["wineserver", "-p"], self.env)
-        if _quiet(["wine", "cmd.exe", "/c", "exit"], self.env) != 0:
-            raise RuntimeError("wine cmd.exe did not run")
+        log = os.path.join(self.folder, "wine-start.log")
+        _quiet(["wineserver", "-p"], self.env, log=log)
+        if _quiet(["wineboot", "-i"], self.env, log=log) != 0:
+            raise RuntimeError("wineboot could not make the prefix %s\n%s" % (self.prefix, _tail(log)))
+        status = _quiet(["wine", "cmd.exe", "/c", "exit"], self.env, log=log)
+        if status != 0:
+            raise RuntimeError("wine cmd.exe /c exit ended with %s\n%s" % (status, _tail(log)))
 
     def stop(self):
         _quiet(["wineserver", "-k"], self.env, timeout=30)

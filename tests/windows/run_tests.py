@@ -67,6 +67,7 @@ def main():
         wine.start()
     except Exception as e:
         print("windows: Wine could not be started: %s" % e)
+        wine.stop()
         return 1
     print("windows: Wine ready in %.1fs" % (time.monotonic() - started))
     paths["wine"] = wine
