@@ -150,17 +150,21 @@ class Wine:
     def start(self, timeout=60.0):
         """The display, then a persistent wineserver before anything else of
         Wine (one that wineboot started would end a few seconds after it, and
-        a program could meet it ending), then the prefix. What Wine says goes
-        to wine-start.log, and a failure shows its end."""
+        a program could meet it ending), then the prefix, and a first program
+        run in it that turns Wine's crash dialog off. What Wine says goes to
+        wine-start.log, and a failure shows its end."""
         self.xvfb, self.display = start_xvfb(os.path.join(self.folder, "xvfb.log"), time.monotonic() + timeout)
         self.env["DISPLAY"] = ":%d" % self.display
         log = os.path.join(self.folder, "wine-start.log")
         _quiet(["wineserver", "-p"], self.env, log=log)
         if _quiet(["wineboot", "-i"], self.env, log=log) != 0:
             raise RuntimeError("wineboot could not make the prefix %s\n%s" % (self.prefix, _tail(log)))
-        status = _quiet(["wine", "cmd.exe", "/c", "exit"], self.env, log=log)
+        # A program that crashes fails its test; without this, Wine's crash
+        # dialog would also take the keyboard focus from the next tests' windows.
+        status = _quiet(["wine", "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+                         "/t", "REG_DWORD", "/d", "0", "/f"], self.env, log=log)
         if status != 0:
-            raise RuntimeError("wine cmd.exe /c exit ended with %s\n%s" % (status, _tail(log)))
+            raise RuntimeError("wine reg add ended with %s\n%s" % (status, _tail(log)))
 
     def stop(self):
         _quiet(["wineserver", "-k"], self.env, timeout=30)
