@@ -130,6 +130,7 @@ const KeyCase kittyKeys[] = {
     {"kittyShiftTab", "\x1b[9;2u", 0, 0x0F},
     {"kittyRepeat", "\x1b[97;1:2u", 'a', 0x1E},
     {"kittyTextOfLayout", "\x1b[101;1;233u", 130, 0},
+    {"kittyCtrlBreak", "\x1b[57362;5u", 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Kitty, DecodesOneKey, testing::ValuesIn(kittyKeys),
                          caseName);
@@ -153,12 +154,13 @@ TEST(KeyDecoder, DropsWhatIsNoKey) {
 }
 
 TEST(KeyDecoder, ModifierAloneUnderKittyEndsAWaitButTypesNothing) {
-    const auto events = decodeWhole("\x1b[57441u\x1b[57442;5u\x1b[57441;2:3u");
-    ASSERT_EQ(events.size(), 2u); // the release is no key going down
+    const auto events = decodeWhole("\x1b[57441u\x1b[57442;5u\x1b[57441;2:3u\x1b[57362u");
+    ASSERT_EQ(events.size(), 3u); // the release is no key going down
     EXPECT_EQ(events[0].kind, KeyEvent::Kind::modifierOnly);
     EXPECT_EQ(events[0].key.scanCode, 0x2A);
     EXPECT_EQ(events[1].kind, KeyEvent::Kind::modifierOnly);
     EXPECT_EQ(events[1].key.scanCode, 0x1D);
+    EXPECT_EQ(events[2].kind, KeyEvent::Kind::modifierOnly); // Pause alone
 }
 
 TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheQuiet) {

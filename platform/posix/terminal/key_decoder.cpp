@@ -223,6 +223,7 @@ constexpr Decoded nothing{};
 // kitty's code points for Shift, Ctrl, Alt, the lock keys and the keypad.
 constexpr uint32_t kittyCapsLock = 57358;
 constexpr uint32_t kittyNumLock = 57360;
+constexpr uint32_t kittyPause = 57362;
 constexpr uint32_t kittyLeftShift = 57441;
 constexpr uint32_t kittyRightMeta = 57452;
 constexpr uint32_t kittyKeypad0 = 57399;
@@ -287,6 +288,11 @@ Decoded codePointKey(uint32_t code, const Mods& mods, uint32_t text) {
     if (mods.release) return nothing;
     if (const uint8_t modifier = modifierScan(code); modifier != 0) {
         return Decoded{Effect::modifier, KeyPress{0, modifier}};
+    }
+    // Ctrl with Pause is the PC's Ctrl-Break; Pause alone goes down like a
+    // lock key, typing nothing.
+    if (code == kittyPause) {
+        return mods.ctrl ? press(KeyPress{character::none, scan::none}) : Decoded{Effect::modifier, KeyPress{}};
     }
     if (code >= kittyKeypad0 && code <= kittyKeypadDelete) return keypadCodePoint(code, mods);
     if (const Decoded special = specialCodePoint(code, mods); special.effect != Effect::nothing) return special;
