@@ -232,6 +232,10 @@ class SessionError(TestFailure):
     pass
 
 
+class HelperMissing(SessionError):
+    """The console came up, or did not, but its helper never connected."""
+
+
 # Every process group the harness started, so that a stop of the whole run
 # can end them all.
 _groups = set()
@@ -283,6 +287,7 @@ class Session(Polling):
         self.conn = None
         self.display = None
         self.window = None
+        self.port = None
         self.harness_files = set()
 
     def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
@@ -319,20 +324,36 @@ class Session(Polling):
                 content = content.replace("\n", "\r\n").encode("cp437")
             with open(path, "wb") as f:
                 f.write(content)
-        deadline = time.monotonic() + timeout * self.ctx.time_scale
         self.display = self.wine.display
+        # Now and then (about one start in a few hundred) wineconsole comes
+        # up without ever starting the helper. The command has not run
+        # then, so a fresh console is started in its place, once.
+        for attempt in (1, 2):
+            try:
+                self._open_console(user_console, time.monotonic() + timeout * self.ctx.time_scale / 2)
+                break
+            except HelperMissing:
+                if attempt == 2:
+                    raise
+                self.ctx.log("the console helper did not connect: a second console")
+                self.kill()
+        self.window = self._find_window("portalix-test-%d" % self.port,
+                                        time.monotonic() + timeout * self.ctx.time_scale / 2)
+        return self
+
+    def _open_console(self, user_console, deadline):
+        """A wineconsole window with the helper in it, connected."""
+        folder = self.ctx.folder
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
-        port = self.listener.getsockname()[1]
-        command_line = (["wineconsole", self.ctx.paths["helper"], str(port)] +
+        self.port = self.listener.getsockname()[1]
+        command_line = (["wineconsole", self.ctx.paths["helper"], str(self.port)] +
                         (["--user-console"] if user_console else []) + ["cmd", "/c", "RUNTEST.CMD"])
         self.ctx.log("wineconsole: " + " ".join(command_line))
         self.console = spawn(self._limited(command_line), env=self.wine.env, cwd=folder, stdin=subprocess.DEVNULL,
-                             stdout=open(os.path.join(self.ctx.work, "wine.log"), "wb"), stderr=subprocess.STDOUT)
+                             stdout=open(os.path.join(self.ctx.work, "wine.log"), "ab"), stderr=subprocess.STDOUT)
         self.conn = self._accept(deadline)
-        self.window = self._find_window("portalix-test-%d" % port, deadline)
-        return self
 
     def _limited(self, command):
         return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
@@ -344,7 +365,7 @@ class Session(Polling):
                     self.console.returncode, self.log_tail()))
             left = deadline - time.monotonic()
             if left <= 0:
-                raise SessionError("the console helper did not connect in time\n" + self.log_tail())
+                raise HelperMissing("the console helper did not connect in time\n" + self.log_tail())
             self.listener.settimeout(min(0.2, left))
             try:
                 conn, _ = self.listener.accept()
