@@ -21,9 +21,7 @@ passes, and the failure then shows the last screen seen.
 """
 import os
 import re
-import select
 import shutil
-import signal
 import socket
 import subprocess
 import time
@@ -32,9 +30,13 @@ from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check,
                            check_rows, check_shows, serial, shows)
 from common.glyphs import GLYPHS
 from common.screens import FIXED_SCREENS
-from common.textscreen import Polling, TextScreen, wait_value
+from common import x_display
+from common.textscreen import Polling, TextScreen
+from common.x_display import SessionError, XKeys, end_group, spawn, start_xvfb, stop_everything  # noqa: F401
+from common.x_display import x_env as x_env_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
 
 class Cell:
     """One character cell: its byte and its attribute byte."""
@@ -231,61 +233,7 @@ REN ARGS.TMP ARGS.TXT
 ECHO DOOM2 stand-in ran
 """
 
-# Keys by the names tests/e2e uses for tmux, mapped onto X key names; any
-# other name goes to xdotool as it is (Return, Escape, F1, ctrl+c, shift).
-_KEY_NAMES = {
-    "Enter": "Return", "Space": "space", "BSpace": "BackSpace", "IC": "Insert", "DC": "Delete",
-    "PPage": "Prior", "NPage": "Next", "C-c": "ctrl+c", "C-Left": "ctrl+Left", "C-Right": "ctrl+Right",
-    "C-End": "ctrl+End", "S-Tab": "shift+Tab", "Shift": "shift",
-}
-
-
-def _key_name(name):
-    if name in _KEY_NAMES:
-        return _KEY_NAMES[name]
-    if len(name) == 1:
-        return {" ": "space"}.get(name, name)
-    return name
-
-
-class SessionError(TestFailure):
-    pass
-
-
-# Every process group the harness started, so that a stop of the whole run
-# can end them all, also those that a test was starting at that moment.
-_groups = set()
-_stopping = [False]
-
-
-def spawn(command, **kwargs):
-    if _stopping[0]:
-        raise SessionError("the run is being stopped")
-    proc = subprocess.Popen(command, start_new_session=True, **kwargs)
-    _groups.add(proc.pid)
-    if _stopping[0]:
-        _kill_group(proc.pid, signal.SIGKILL)
-    return proc
-
-
-def _kill_group(pid, sig):
-    try:
-        os.killpg(pid, sig)
-    except OSError:
-        pass
-
-
-def stop_everything():
-    """Ends every DOSBox and Xvfb this process started; no new ones start."""
-    _stopping[0] = True
-    for pid in list(_groups):
-        _kill_group(pid, signal.SIGTERM)
-    time.sleep(0.5)
-    for pid in list(_groups):
-        _kill_group(pid, signal.SIGKILL)
-
-
-class Session(Polling):
+class Session(Polling, XKeys):
     """One DOSBox running one program from a fresh drive C:."""
 
     def __init__(self, ctx):
@@ -318,7 +266,7 @@ class Session(Polling):
         starts, and RUNTEST.BAT runs the last, which starts the program.
         """
         program = program or self.ctx.paths["program"]
-        drive = self.ctx.drive
+        drive = self.ctx.folder
         self.program_name = os.path.basename(program).upper()
         self.harness_files = {"RUNTEST.BAT", "DOOM2.BAT"}
         if autoexec is None:
@@ -340,14 +288,15 @@ class Session(Polling):
         for name, content in (files or {}).items():
             self._write(os.path.join(drive, name), content)
         deadline = time.monotonic() + timeout * self.ctx.time_scale
-        self._start_xvfb(deadline)
+        self.xvfb, self.display = start_xvfb(os.path.join(self.ctx.work, "xvfb.log"), deadline, self._limited)
+        self.ctx.log("Xvfb on display :%d" % self.display)
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
         port = self.listener.getsockname()[1]
         conf = os.path.join(self.ctx.work, "dosbox.conf")
         self._write(conf, DOSBOX_CONF.format(port=port, cycles=self.cycles, work=self.ctx.work), dos=False)
-        x_env = self._x_env()
+        x_env = x_env_of(self.display)
         x_env.update({"HOME": self.ctx.work, "SDL_AUDIODRIVER": "dummy"})
         command_line = ["dosbox", "-conf", conf, "-noconsole"]
         for line in autoexec[:-1] + ["RUNTEST"]:
@@ -357,7 +306,7 @@ class Session(Polling):
                             stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
                             stderr=subprocess.STDOUT)
         self.conn = self._accept(deadline)
-        self.window = self._find_window(deadline)
+        self.window = self._focus_window(["--class", "dosbox"], "DOSBox", deadline)
         self.ctx.wait_file(lambda: self.file_bytes("READY.TXT"), "the screen helper to be installed",
                            timeout=max(1.0, deadline - time.monotonic()))
         return self
@@ -376,38 +325,6 @@ class Session(Polling):
         with open(path, "wb") as f:
             f.write(content)
 
-    def _x_env(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")}
-        env["DISPLAY"] = ":%s" % self.display
-        return env
-
-    def _start_xvfb(self, deadline):
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = spawn(
-                self._limited(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp", "-noreset"]),
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=open(os.path.join(self.ctx.work, "xvfb.log"), "wb"), stderr=subprocess.STDOUT)
-            os.close(write_end)
-            write_end = None
-            text = b""
-            while not text.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_end], [], [], max(0.0, left))
-                if not ready:
-                    raise SessionError("Xvfb did not report its display in time")
-                chunk = os.read(read_end, 64)
-                if not chunk:
-                    raise SessionError("Xvfb ended before it reported a display (see %s)" % self.ctx.work)
-                text += chunk
-            self.display = int(text.strip())
-            self.ctx.log("Xvfb on display :%d" % self.display)
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-
     def _accept(self, deadline):
         while True:
             left = deadline - time.monotonic()
@@ -423,28 +340,6 @@ class Session(Polling):
                 continue
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             return conn
-
-    def _xdotool(self, *args, timeout=10.0):
-        proc = subprocess.run(["xdotool"] + list(args), env=self._x_env(), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-        if proc.returncode != 0:
-            raise SessionError("xdotool %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
-        return proc.stdout.decode(errors="replace")
-
-    def _find_window(self, deadline):
-        while True:
-            try:
-                out = self._xdotool("search", "--onlyvisible", "--class", "dosbox", timeout=5)
-            except SessionError:
-                out = ""
-            windows = out.split()
-            if windows:
-                window = windows[0]
-                self._xdotool("windowfocus", "--sync", window, timeout=5)
-                return window
-            if time.monotonic() > deadline:
-                raise SessionError("the DOSBox window did not appear\n" + self.log_tail())
-            time.sleep(0.05)
 
     def log_tail(self, lines=15):
         try:
@@ -464,16 +359,8 @@ class Session(Polling):
                     pass
         self.conn = self.listener = None
         for proc in (self.dosbox, self.xvfb):
-            if proc is None:
-                continue
-            if proc.poll() is None:
-                _kill_group(proc.pid, signal.SIGTERM)
-                try:
-                    proc.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    _kill_group(proc.pid, signal.SIGKILL)
-                    proc.wait(timeout=3)
-            _groups.discard(proc.pid)
+            if proc is not None:
+                end_group(proc)
         self.dosbox = self.xvfb = None
 
     # -- reading the screen ----------------------------------------------------
@@ -553,7 +440,7 @@ class Session(Polling):
     # -- the program's files ---------------------------------------------------
     def file_bytes(self, name):
         """The bytes of a file on drive C: (name matched without regard to case), or None."""
-        folder = self.ctx.drive
+        folder = self.ctx.folder
         for part in name.replace("\\", "/").split("/"):
             try:
                 entries = os.listdir(folder)
@@ -591,47 +478,12 @@ class Session(Polling):
     def user_files(self):
         """The names on drive C: other than those the harness put there."""
         ours = self.harness_files | {"READY.TXT", "EXIT.TXT"}
-        return sorted(e for e in os.listdir(self.ctx.drive) if e not in ours)
-
-    # -- keys --------------------------------------------------------------------
-    def keys(self, *names):
-        """Named keys (Enter, Escape, F1, Up, Space, C-c, Shift) or single characters."""
-        self._xdotool("key", "--clearmodifiers", "--delay", "40", *[_key_name(n) for n in names])
-
-    def type(self, text):
-        if text:
-            self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
-
+        return sorted(e for e in os.listdir(self.ctx.folder) if e not in ours)
 
 
 # ---------------------------------------------------------------------------
-# Per-test context: a drive C:, a folder for the harness's own files
+# Per-test context: drive C: and a folder for the harness's own files
 
 
-class Context:
-    def __init__(self, name, paths, base_tmp, time_scale=1.0):
-        self.name = name
-        self.paths = paths
-        self.time_scale = time_scale
-        self.root = os.path.join(base_tmp, re.sub(r"[^A-Za-z0-9_]", "_", name))
-        self.drive = os.path.join(self.root, "c")
-        self.work = os.path.join(self.root, "work")
-        os.makedirs(self.drive)
-        os.makedirs(self.work)
-        self.sessions = []
-        self.messages = []
-
-    def log(self, message):
-        self.messages.append(message)
-
-    def session(self):
-        s = Session(self)
-        self.sessions.append(s)
-        return s
-
-    def close(self):
-        for s in self.sessions:
-            s.kill()
-
-    def wait_file(self, reader, what, timeout=5.0):
-        return wait_value(reader, what, self.time_scale, timeout)
+class Context(x_display.Context):
+    session_class = Session

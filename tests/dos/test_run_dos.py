@@ -20,12 +20,12 @@ def run_dos_autoexec(folder):
 
 
 def test_run_dos_configuration_starts_portalix_beside_the_players_game(ctx):
-    autoexec = run_dos_autoexec(ctx.drive)
-    check(any(line.lower().startswith("mount c") and ctx.drive in line for line in autoexec),
+    autoexec = run_dos_autoexec(ctx.folder)
+    check(any(line.lower().startswith("mount c") and ctx.folder in line for line in autoexec),
           "the player's folder is drive C: in %r" % autoexec)
     s = ctx.session().start(autoexec=autoexec)
     to_main_menu(s)
-    check(not os.path.exists(os.path.join(ctx.drive, "PORTALIX.COM")),
+    check(not os.path.exists(os.path.join(ctx.folder, "PORTALIX.COM")),
           "the program runs from its own drive, not copied into the player's folder")
     main_menu_key(s, "1")
     final = launched_with(s, ["-devparm", "-WARP", "01"])

@@ -26,7 +26,6 @@ passes, and the failure then shows the last screen seen.
 """
 import os
 import re
-import select
 import shutil
 import signal
 import socket
@@ -36,7 +35,9 @@ import time
 
 from common.checks import COLUMNS, ROWS, TestFailure, check  # noqa: F401
 from common.glyphs import cp437_code
-from common.textscreen import Polling, TextScreen, wait_value
+from common import x_display
+from common.textscreen import Polling, TextScreen
+from common.x_display import SessionError, XKeys, end_group, kill_group, spawn, start_xvfb, stop_everything  # noqa: F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -169,7 +170,7 @@ class Wine:
     def stop(self):
         _quiet(["wineserver", "-k"], self.env, timeout=30)
         if self.xvfb is not None and self.xvfb.poll() is None:
-            _kill_group(self.xvfb.pid, signal.SIGKILL)
+            kill_group(self.xvfb.pid, signal.SIGKILL)
             self.xvfb.wait(timeout=5)
 
     def path_of(self, unix_path):
@@ -177,90 +178,11 @@ class Wine:
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
 
-def start_xvfb(log, deadline):
-    """An Xvfb on a display of its own; (process, display number)."""
-    read_end, write_end = os.pipe()
-    try:
-        xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                      "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=open(log, "wb"),
-                     stderr=subprocess.STDOUT)
-        os.close(write_end)
-        write_end = None
-        text = b""
-        while not text.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                raise RuntimeError("Xvfb did not report its display in time")
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise RuntimeError("Xvfb ended before it reported a display")
-            text += chunk
-        return xvfb, int(text.strip())
-    finally:
-        os.close(read_end)
-        if write_end is not None:
-            os.close(write_end)
-
-
 # ---------------------------------------------------------------------------
 # Sessions
 
-# Keys by the names the shared flows use, mapped onto X key names; any
-# other name goes to xdotool as it is (Return, Escape, F1, ctrl+Break).
-_KEY_NAMES = {
-    "Enter": "Return", "Space": "space", "BSpace": "BackSpace", "IC": "Insert", "DC": "Delete",
-    "PPage": "Prior", "NPage": "Next", "C-c": "ctrl+c", "C-Left": "ctrl+Left", "C-Right": "ctrl+Right",
-    "C-End": "ctrl+End", "S-Tab": "shift+Tab", "Shift": "shift", "C-Break": "ctrl+Break",
-}
-
-
-# The X key names of the punctuation the tests type as single keys.
-_PUNCTUATION = {" ": "space", "/": "slash", "\\": "backslash", ".": "period", ",": "comma", "-": "minus",
-                "=": "equal", ":": "colon", ";": "semicolon", "*": "asterisk", "?": "question", '"': "quotedbl",
-                "@": "at", "<": "less", ">": "greater"}
-
-
-def _key_name(name):
-    if name in _KEY_NAMES:
-        return _KEY_NAMES[name]
-    if len(name) == 1:
-        return _PUNCTUATION.get(name, name)
-    return name
-
-
-class SessionError(TestFailure):
-    pass
-
-
 class HelperMissing(SessionError):
     """The console came up, or did not, but its helper never connected."""
-
-
-# Every process group the harness started, so that a stop of the whole run
-# can end them all.
-_groups = set()
-_stopping = [False]
-
-
-def spawn(command, **kwargs):
-    if _stopping[0]:
-        raise SessionError("the run is being stopped")
-    proc = subprocess.Popen(command, start_new_session=True, **kwargs)
-    _groups.add(proc.pid)
-    return proc
-
-
-def _kill_group(pid, sig):
-    try:
-        os.killpg(pid, sig)
-    except OSError:
-        pass
-
-
-def stop_everything():
-    _stopping[0] = True
-    for pid in list(_groups):
-        _kill_group(pid, signal.SIGKILL)
 
 
 def runtest_cmd(command, env):
@@ -274,7 +196,7 @@ def runtest_cmd(command, env):
 STAND_IN = object()
 
 
-class Session(Polling):
+class Session(Polling, XKeys):
     """One console window running one program from a fresh folder."""
 
     LIFETIME_S = 300  # whatever becomes of the harness, its processes end after this long
@@ -337,8 +259,8 @@ class Session(Polling):
                     raise
                 self.ctx.log("the console helper did not connect: a second console")
                 self.kill()
-        self.window = self._find_window("portalix-test-%d" % self.port,
-                                        time.monotonic() + timeout * self.ctx.time_scale / 2)
+        self.window = self._focus_window(["--name", "^portalix-test-%d$" % self.port], "console",
+                                         time.monotonic() + timeout * self.ctx.time_scale / 2)
         return self
 
     def _open_console(self, user_console, deadline):
@@ -374,28 +296,6 @@ class Session(Polling):
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             return conn
 
-    def _xdotool(self, *args, timeout=10.0):
-        proc = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=":%d" % self.display),
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
-        if proc.returncode != 0:
-            raise SessionError("xdotool %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
-        return proc.stdout.decode(errors="replace")
-
-    def _find_window(self, title, deadline):
-        """The console window, by the title the helper gives it, focused."""
-        while True:
-            try:
-                windows = self._xdotool("search", "--onlyvisible", "--name", "^%s$" % title, timeout=5).split()
-            except SessionError:
-                windows = []
-            if windows:
-                self._xdotool("windowfocus", "--sync", windows[0], timeout=5)
-                return windows[0]
-            if time.monotonic() > deadline:
-                raise SessionError("the console window did not appear\n" + self.log_tail())
-            time.sleep(0.05)
-
     def log_tail(self, lines=15):
         try:
             with open(os.path.join(self.ctx.work, "wine.log"), "rb") as f:
@@ -412,16 +312,8 @@ class Session(Polling):
                 except OSError:
                     pass
         self.conn = self.listener = None
-        proc = self.console
-        if proc is not None:
-            if proc.poll() is None:
-                _kill_group(proc.pid, signal.SIGTERM)
-                try:
-                    proc.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    _kill_group(proc.pid, signal.SIGKILL)
-                    proc.wait(timeout=3)
-            _groups.discard(proc.pid)
+        if self.console is not None:
+            end_group(self.console)
         self.console = None
 
     # -- reading the console -----------------------------------------------------
@@ -488,45 +380,10 @@ class Session(Polling):
         ours = self.harness_files | {"EXIT.TXT"}
         return sorted(e for e in os.listdir(self.ctx.folder) if e not in ours)
 
-    # -- keys ------------------------------------------------------------------------
-    def keys(self, *names):
-        """Named keys (Enter, Escape, F1, Up, Space, C-c, C-Break, Shift) or single characters."""
-        self._xdotool("key", "--clearmodifiers", "--delay", "40", *[_key_name(n) for n in names])
-
-    def type(self, text):
-        if text:
-            self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
-
-
 # ---------------------------------------------------------------------------
 # Per-test context: the folder the program runs in, a folder for the
 # harness's own files
 
 
-class Context:
-    def __init__(self, name, paths, base_tmp, time_scale=1.0):
-        self.name = name
-        self.paths = paths
-        self.time_scale = time_scale
-        self.root = os.path.join(base_tmp, re.sub(r"[^A-Za-z0-9_]", "_", name))
-        self.folder = os.path.join(self.root, "run")
-        self.work = os.path.join(self.root, "work")
-        os.makedirs(self.folder)
-        os.makedirs(self.work)
-        self.sessions = []
-        self.messages = []
-
-    def log(self, message):
-        self.messages.append(message)
-
-    def session(self):
-        s = Session(self)
-        self.sessions.append(s)
-        return s
-
-    def close(self):
-        for s in self.sessions:
-            s.kill()
-
-    def wait_file(self, reader, what, timeout=5.0):
-        return wait_value(reader, what, self.time_scale, timeout)
+class Context(x_display.Context):
+    session_class = Session
