@@ -1,5 +1,6 @@
 #include "platform/windows/key_translation.h"
 
+#include "platform/common/modified_keys.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -28,36 +29,37 @@ constexpr uint16_t equals = 0xBB; // the key with = and +
 
 enum class Modifier : uint8_t { none, shift, ctrl, alt };
 
-// The BIOS's codes for a key without a character, by the modifier held;
-// 0 where the key types its character instead.
+// The cursor, editing and function keys by their virtual keys, as the
+// codes they have without a modifier; the BIOS's rule gives the rest.
+struct PlainKey {
+    uint16_t virtualKey;
+    uint8_t scanCode;
+};
+
+constexpr PlainKey plainKeys[] = {
+    {0x24, scan::home},  {0x26, scan::up},       {0x21, scan::pageUp}, {0x25, scan::left},
+    {0x27, scan::right}, {0x23, scan::end},      {0x28, scan::down},   {0x22, scan::pageDown},
+    {0x2D, scan::insert}, {0x2E, scan::del},     {0x7A, scan::f11},    {0x7B, scan::f12},
+};
+
+// Keys that type a character alone and have a code of their own only with
+// a modifier: the codes by the modifier held, 0 where the key types its
+// character instead.
 struct ExtendedKey {
     uint16_t virtualKey;
     uint8_t codes[4]; // none, Shift, Ctrl, Alt
 };
 
 constexpr ExtendedKey extendedKeys[] = {
-    {0x24, {0x47, 0x47, 0x77, 0x97}}, // Home
-    {0x26, {0x48, 0x48, 0x8D, 0x98}}, // Up
-    {0x21, {0x49, 0x49, 0x84, 0x99}}, // PgUp
-    {0x25, {0x4B, 0x4B, 0x73, 0x9B}}, // Left
-    {0x27, {0x4D, 0x4D, 0x74, 0x9D}}, // Right
-    {0x23, {0x4F, 0x4F, 0x75, 0x9F}}, // End
-    {0x28, {0x50, 0x50, 0x91, 0xA0}}, // Down
-    {0x22, {0x51, 0x51, 0x76, 0xA1}}, // PgDn
-    {0x2D, {0x52, 0x52, 0x92, 0xA2}}, // Ins
-    {0x2E, {0x53, 0x53, 0x93, 0xA3}}, // Del
-    {0x7A, {0x85, 0x87, 0x89, 0x8B}}, // F11
-    {0x7B, {0x86, 0x88, 0x8A, 0x8C}}, // F12
-    {vk::tab, {0, 0x0F, 0x94, 0xA5}},
-    {vk::enter, {0, 0, 0, 0x1C}},
-    {vk::back, {0, 0, 0, 0x0E}},
-    {vk::escape, {0, 0, 0, 0x01}},
+    {vk::tab, {0, scan::tab, scan::ctrlTab, scan::altTab}},
+    {vk::enter, {0, 0, 0, scan::enter}},
+    {vk::back, {0, 0, 0, scan::backspace}},
+    {vk::escape, {0, 0, 0, scan::esc}},
 };
 
 constexpr uint16_t f1 = 0x70;
 constexpr uint8_t droppedEntry = 0xFF; // a scan code no key delivers
 constexpr uint16_t f10 = 0x79;
-constexpr uint8_t functionKeyBase[4] = {scan::f1, scan::shiftF1, scan::ctrlF1, scan::altF1};
 
 // The scan codes of the letter keys A to Z, as Alt with a letter reports them.
 constexpr uint8_t letterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -81,12 +83,21 @@ Modifier modifierOf(const ConsoleKey& key) {
     return Modifier::none;
 }
 
+uint8_t plainScanOf(uint16_t virtualKey) {
+    if (virtualKey >= f1 && virtualKey <= f10) return static_cast<uint8_t>(scan::f1 + (virtualKey - f1));
+    for (const PlainKey& entry : plainKeys) {
+        if (entry.virtualKey == virtualKey) return entry.scanCode;
+    }
+    return 0;
+}
+
 // The extended code for the key with the modifier, 0 for none.
 uint8_t extendedCode(uint16_t virtualKey, Modifier modifier) {
-    const auto held = static_cast<uint8_t>(modifier);
-    if (virtualKey >= f1 && virtualKey <= f10) {
-        return static_cast<uint8_t>(functionKeyBase[held] + (virtualKey - f1));
+    if (const uint8_t plain = plainScanOf(virtualKey); plain != 0) {
+        return modifiedKeyScan(plain, HeldModifiers{modifier == Modifier::shift, modifier == Modifier::ctrl,
+                                                    modifier == Modifier::alt});
     }
+    const auto held = static_cast<uint8_t>(modifier);
     for (const ExtendedKey& entry : extendedKeys) {
         if (entry.virtualKey == virtualKey) return entry.codes[held];
     }
@@ -164,21 +175,24 @@ uint16_t virtualKeyOfCharacter(uint8_t code) {
 
 constexpr uint32_t stateOf[4] = {0, console_state::shift, console_state::leftCtrl, console_state::leftAlt};
 
+// True when the key with the modifier gives the code; its record then says so.
+bool givesCode(uint16_t key, uint8_t held, uint8_t scanCode, uint16_t& virtualKey, uint32_t& state) {
+    if (extendedCode(key, static_cast<Modifier>(held)) != scanCode) return false;
+    virtualKey = key;
+    state = stateOf[held];
+    return true;
+}
+
 bool findExtended(uint8_t scanCode, uint16_t& virtualKey, uint32_t& state) {
     for (uint8_t held = 0; held < 4; ++held) {
         for (uint16_t key = f1; key <= f10; ++key) {
-            if (extendedCode(key, static_cast<Modifier>(held)) == scanCode) {
-                virtualKey = key;
-                state = stateOf[held];
-                return true;
-            }
+            if (givesCode(key, held, scanCode, virtualKey, state)) return true;
+        }
+        for (const PlainKey& entry : plainKeys) {
+            if (givesCode(entry.virtualKey, held, scanCode, virtualKey, state)) return true;
         }
         for (const ExtendedKey& entry : extendedKeys) {
-            if (entry.codes[held] == scanCode) {
-                virtualKey = entry.virtualKey;
-                state = stateOf[held];
-                return true;
-            }
+            if (givesCode(entry.virtualKey, held, scanCode, virtualKey, state)) return true;
         }
     }
     for (uint16_t key = '0'; key <= vk::minus; ++key) {

@@ -5,6 +5,7 @@
 
 #include "platform/common/cp437.h"
 #include "platform/common/key_sequences.h"
+#include "platform/common/modified_keys.h"
 
 namespace {
 
@@ -121,54 +122,15 @@ Mods modsFrom(uint32_t value, uint32_t eventType) {
     return mods;
 }
 
-// The cursor and editing keys. Shift with these keys has no code of its own.
-struct NavScans {
-    uint8_t plain;
-    uint8_t ctrl;
-    uint8_t alt;
-};
-constexpr NavScans navScans[] = {
-    {scan::up, scan::ctrlUp, scan::altUp},         {scan::down, scan::ctrlDown, scan::altDown},
-    {scan::left, scan::ctrlLeft, scan::altLeft},   {scan::right, scan::ctrlRight, scan::altRight},
-    {scan::home, scan::ctrlHome, scan::altHome},   {scan::end, scan::ctrlEnd, scan::altEnd},
-    {scan::pageUp, scan::ctrlPageUp, scan::altPageUp}, {scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
-    {scan::insert, scan::ctrlInsert, scan::altInsert}, {scan::del, scan::ctrlDel, scan::altDel},
-};
-
-const NavScans* navScansOf(uint8_t plainScan) {
-    for (const NavScans& scans : navScans) {
-        if (scans.plain == plainScan) return &scans;
-    }
-    return nullptr;
-}
-
-// The BIOS looks at Alt first, then Ctrl, then Shift.
-KeyPress navKey(const NavScans& scans, const Mods& mods) {
-    if (mods.alt) return KeyPress{0, scans.alt};
-    return KeyPress{0, mods.ctrl ? scans.ctrl : scans.plain};
-}
-
-// F1..F12 as index 0..11.
-KeyPress functionKey(int index, const Mods& mods) {
-    if (index >= 10) {
-        const int step = mods.alt ? 6 : mods.ctrl ? 4 : mods.shift ? 2 : 0;
-        return KeyPress{0, static_cast<uint8_t>(scan::f11 + (index - 10) + step)};
-    }
-    const uint8_t base = mods.alt ? scan::altF1 : mods.ctrl ? scan::ctrlF1 : mods.shift ? scan::shiftF1 : scan::f1;
-    return KeyPress{0, static_cast<uint8_t>(base + index)};
-}
-
 // A cursor, editing or function key with the modifiers held: the BIOS
 // looks at Alt first, then Ctrl, then Shift.
 KeyPress withModifiers(uint8_t key, Mods mods) {
-    if (const NavScans* scans = navScansOf(key); scans != nullptr) return navKey(*scans, mods);
-    if (key >= scan::f1 && key < scan::f1 + 10) return functionKey(key - scan::f1, mods);
-    if (key == scan::f11 || key == scan::f12) return functionKey(10 + key - scan::f11, mods);
     if (key >= scan::shiftF1 && key < scan::shiftF1 + 10) {
         mods.shift = true;
-        return functionKey(key - scan::shiftF1, mods);
+        key = static_cast<uint8_t>(scan::f1 + (key - scan::shiftF1));
     }
-    return KeyPress{0, key};
+    const uint8_t code = modifiedKeyScan(key, HeldModifiers{mods.shift, mods.ctrl, mods.alt});
+    return KeyPress{0, code != 0 ? code : key};
 }
 
 // The parameters of a CSI or SS3 sequence: numbers split by ';', each
@@ -492,7 +454,7 @@ void KeyDecoder::finishSequence(uint8_t finalByte) {
 void KeyDecoder::linuxFunctionByte(uint8_t byte) {
     state_ = State::ground;
     if (byte >= 'A' && byte <= 'E') {
-        pushPress(functionKey(byte - 'A', Mods{}));
+        pushPress(KeyPress{0, static_cast<uint8_t>(scan::f1 + (byte - 'A'))});
     } else if (byte < 0x20 || byte >= delByte) {
         feedByte(byte);
     }
