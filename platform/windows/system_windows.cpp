@@ -4,20 +4,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/common/pc_ticks.h"
 #include "platform/windows/console_windows.h"
 #include "platform/windows/keyboard_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
-
-constexpr int64_t ticksPerTenSeconds = 182;
-constexpr int64_t tenSeconds_ms = 10000;
-
-uint64_t tickAt(int64_t elapsed_ms) { return static_cast<uint64_t>(elapsed_ms * ticksPerTenSeconds / tenSeconds_ms); }
-
-int64_t tickStart_ms(uint64_t tick) {
-    return (static_cast<int64_t>(tick) * tenSeconds_ms + ticksPerTenSeconds - 1) / ticksPerTenSeconds;
-}
 
 bool isConsole(DWORD standardHandle) {
     DWORD mode = 0;
@@ -56,18 +48,9 @@ int64_t WindowsClock::elapsed_ms() const {
     return counts / frequency_.QuadPart * 1000 + counts % frequency_.QuadPart * 1000 / frequency_.QuadPart;
 }
 
-uint32_t WindowsClock::ticks() const { return static_cast<uint32_t>(tickAt(elapsed_ms())); }
+uint32_t WindowsClock::ticks() const { return static_cast<uint32_t>(pc_ticks::tickAt(elapsed_ms())); }
 
-// The tick is taken as the one nearest ahead of or behind the current
-// one in 32-bit arithmetic, so a count that has wrapped still works.
-int32_t WindowsClock::msUntilTick(uint32_t tick) const {
-    const int64_t now_ms = elapsed_ms();
-    const uint64_t current = tickAt(now_ms);
-    const auto ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(current));
-    if (ahead <= 0) return 0;
-    const int64_t wait_ms = tickStart_ms(current + static_cast<uint64_t>(ahead)) - now_ms;
-    return wait_ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wait_ms);
-}
+int32_t WindowsClock::msUntilTick(uint32_t tick) const { return pc_ticks::msUntilTick(tick, elapsed_ms()); }
 
 bool WindowsEnvironment::find(const char* name, Text& value) const {
     const std::wstring wideName = wideFromBytes(reinterpret_cast<const uint8_t*>(name), std::strlen(name));

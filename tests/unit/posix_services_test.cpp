@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/common/pc_ticks.h"
 #include "platform/posix/command/child_process_posix.h"
 #include "platform/posix/terminal/key_reporting_probe_posix.h"
 #include "platform/posix/system/system_posix.h"
@@ -23,14 +24,14 @@ TEST(PosixLaunch, TheCommandReachesTheInterpreterInUtf8) {
     EXPECT_EQ(argv[3], nullptr);
 }
 
-TEST(PosixClock, TicksAre182PerTenSecondsAndAWaitNeverEndsEarly) {
-    EXPECT_EQ(PosixClock::tickAt(54), 0u);
-    EXPECT_EQ(PosixClock::tickAt(55), 1u);
-    EXPECT_EQ(PosixClock::tickAt(10000), 182u);
+TEST(PcTicks, TicksAre182PerTenSecondsAndAWaitNeverEndsEarly) {
+    EXPECT_EQ(pc_ticks::tickAt(54), 0u);
+    EXPECT_EQ(pc_ticks::tickAt(55), 1u);
+    EXPECT_EQ(pc_ticks::tickAt(10000), 182u);
     for (uint64_t tick = 1; tick < 20000; ++tick) {
-        const int64_t start_ms = PosixClock::tickStart_ms(tick);
-        ASSERT_EQ(PosixClock::tickAt(start_ms), tick);
-        ASSERT_EQ(PosixClock::tickAt(start_ms - 1), tick - 1);
+        const int64_t start_ms = pc_ticks::tickStart_ms(tick);
+        ASSERT_EQ(pc_ticks::tickAt(start_ms), tick);
+        ASSERT_EQ(pc_ticks::tickAt(start_ms - 1), tick - 1);
     }
 }
 

@@ -9,42 +9,19 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/common/pc_ticks.h"
 #include "platform/posix/terminal/terminal_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 extern char** environ;
 
-namespace {
-
-constexpr int64_t ticksPerTenSeconds = 182;
-constexpr int64_t tenSeconds_ms = 10000;
-
-} // namespace
-
 PosixClock::PosixClock() : start_ms_(monotonicMs()) {}
 
 int64_t PosixClock::elapsed_ms() const { return monotonicMs() - start_ms_; }
 
-uint64_t PosixClock::tickAt(int64_t elapsed_ms) {
-    return static_cast<uint64_t>(elapsed_ms * ticksPerTenSeconds / tenSeconds_ms);
-}
+uint32_t PosixClock::ticks() const { return static_cast<uint32_t>(pc_ticks::tickAt(elapsed_ms())); }
 
-int64_t PosixClock::tickStart_ms(uint64_t tick) {
-    return (static_cast<int64_t>(tick) * tenSeconds_ms + ticksPerTenSeconds - 1) / ticksPerTenSeconds;
-}
-
-uint32_t PosixClock::ticks() const { return static_cast<uint32_t>(tickAt(elapsed_ms())); }
-
-// The tick is taken as the one nearest ahead of or behind the current
-// one in 32-bit arithmetic, so a count that has wrapped still works.
-int32_t PosixClock::msUntilTick(uint32_t tick) const {
-    const int64_t now_ms = elapsed_ms();
-    const uint64_t current = tickAt(now_ms);
-    const auto ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(current));
-    if (ahead <= 0) return 0;
-    const int64_t wait_ms = tickStart_ms(current + static_cast<uint64_t>(ahead)) - now_ms;
-    return wait_ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wait_ms);
-}
+int32_t PosixClock::msUntilTick(uint32_t tick) const { return pc_ticks::msUntilTick(tick, elapsed_ms()); }
 
 bool PosixEnvironment::find(const char* name, Text& value) const {
     const size_t length = std::strlen(name);

@@ -14,11 +14,6 @@ public:
     uint32_t ticks() const override;
     int32_t msUntilTick(uint32_t tick) const override;
 
-    // The tick under way after elapsed_ms, and the first millisecond that
-    // lies wholly inside a tick: waiting until then never ends a tick early.
-    static uint64_t tickAt(int64_t elapsed_ms);
-    static int64_t tickStart_ms(uint64_t tick);
-
 private:
     int64_t elapsed_ms() const;
 
