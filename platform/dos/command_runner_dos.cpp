@@ -8,7 +8,9 @@
 namespace {
 
 constexpr uint16_t longestPath = 127;
-constexpr uint16_t longestTail = 127;
+// The PSP keeps 128 bytes of tail: the length byte, at most 126
+// characters and the carriage return.
+constexpr uint16_t longestTail = 126;
 constexpr uint8_t carriageReturn = 13;
 constexpr uint16_t notEnoughMemory = 8;
 
@@ -78,6 +80,10 @@ CommandStart DosCommandRunner::run(const Text& interpreter, const Text& tail, Sc
                                    Position& cursor, CommandKeys& keys) {
     char path[longestPath + 1] = {};
     if (!copyPath(interpreter, path)) return CommandStart::cannotStart; // DOS could not name it either
+    // "/C " and a command of 124 characters make 127. Cut to 126, the game
+    // would miss the line's last character; without the blank, DOSBox's
+    // shell does not see its /C. So such a command is not started at all.
+    if (tail.length() > longestTail) return CommandStart::cannotStart;
     const CommandTail dosTail(tail);
 
     // The keys wait in the BIOS buffer, where the command reads them and

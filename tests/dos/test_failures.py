@@ -1,10 +1,10 @@
-"""Runs that end early: game command lines at the limit (124 characters
-are handed over, 125 end the run with the failure report and nothing is
-run), and Ctrl-C at a line prompt."""
+"""Runs that end early: a game command line over the limit (125
+characters end the run with the failure report and nothing is run; the
+longest lines are in test_command_tail), and Ctrl-C at a line prompt."""
 from harness import check, check_attr, check_rows
 from screens import (HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, add_pwad, break_at_level_prompt, end_exit_prompt,
                      main_menu_key, to_main_menu, wait_report)
-from common.screens import PWADS_FOR_124, PWADS_FOR_125, pwad_group_command
+from common.screens import PWADS_FOR_125
 
 
 
@@ -20,21 +20,6 @@ def test_command_line_of_125_characters_is_not_run(ctx):
           "rows 7-10: blank, the report, blank, the exit prompt", screen)
     end_exit_prompt(s, screen)
     check(s.tail() is None, "the interpreter was not started: %r" % s.tail())
-
-
-def test_command_line_of_124_characters_is_run(ctx):
-    s = ctx.session().start(tail=True)
-    to_main_menu(s)
-    for name in PWADS_FOR_124:
-        add_pwad(s, name)
-    main_menu_key(s, "1")
-    final = s.wait_exit(timeout=10)
-    command = pwad_group_command(PWADS_FOR_124).encode()
-    check(len(command) == 124, "the command line is 124 characters")
-    # The length byte 127 and all 127 characters; the PSP has no room left
-    # for the carriage return behind them.
-    check(s.tail() == bytes([127]) + b"/C " + command, "command tail %r" % s.tail(), final)
-    check(final.exit_code == 0, "exit code %s" % final.exit_code, final)
 
 
 def test_ctrl_c_at_a_line_prompt_breaks(ctx):
