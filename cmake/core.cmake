@@ -1,7 +1,7 @@
 # The core, the same on every platform: the console services, the settings,
 # the setting editors and the program flow. Every build compiles this one
 # list; the freestanding check takes it, with the flags below, from here.
-set(PORTALIX_CORE_FOLDERS console launcher/settings editors launcher)
+set(PORTALIX_CORE_FOLDERS console settings editors launcher)
 set(PORTALIX_CORE_SOURCES)
 foreach(folder ${PORTALIX_CORE_FOLDERS})
     file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)

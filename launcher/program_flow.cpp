@@ -5,7 +5,7 @@
 #include "editors/level_menu.h"
 #include "editors/options_menu.h"
 #include "editors/pwad_selection.h"
-#include "launcher/settings/launch.h"
+#include "settings/launch.h"
 
 namespace {
 
