@@ -12,7 +12,7 @@
 #include <climits>
 #include <vector>
 
-#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/terminal_signals_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
