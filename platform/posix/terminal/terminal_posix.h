@@ -111,6 +111,3 @@ private:
     bool keyReportingOn_ = false;
     bool keyReportingSuspended_ = false;
 };
-
-// Milliseconds on the monotonic clock.
-int64_t monotonicMs();
