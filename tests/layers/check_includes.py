@@ -5,9 +5,13 @@ include, every folder of the tree with sources has a row, and the rows allow
 includes one way only, with no folder reachable from itself.
 
 With --targets LAYER_MAP (written by CMake's portalix_finish_targets into
-the build folder), the libraries follow the same rule: each of our libraries
-links only libraries of the layers below its own folders, and each library
-is made by one add_library in the CMake files.
+the build folder), the libraries follow the same rule: a target whose
+sources lie in folders of the table (not in one that may include anything)
+links only targets of its own folders or of layers below them, those that a
+folder of its own may include, directly or through other rows, and that
+reach none of its folders back; and each library is made by one add_library
+in the CMake files. A library holds several folders (the core, all of
+platform/posix/), so one folder below is enough.
 
 usage: check_includes.py [SOURCE_DIR] [--targets LAYER_MAP]"""
 import pathlib
