@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
     PosixClock clock;
     PosixEnvironment environment;
-    PosixProcess process(terminal);
+    PosixProcess process([&terminal](Position cursor) { terminal.giveBack(cursor); });
     PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal);
     PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;

@@ -1,13 +1,16 @@
 # The core, the same on every platform: the console services, the settings,
-# the setting editors and the program flow. Every build compiles this one
-# list; the freestanding check takes it, with the flags below, from here.
-set(PORTALIX_CORE_FOLDERS console launcher/settings editors launcher)
+# the setting editors and the program flow, in the one library every build
+# links, portalix_core. The freestanding check takes its list of sources,
+# with the flags below, from here.
+set(PORTALIX_CORE_FOLDERS console settings editors launcher)
 set(PORTALIX_CORE_SOURCES)
 foreach(folder ${PORTALIX_CORE_FOLDERS})
     file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
     list(APPEND PORTALIX_CORE_SOURCES ${folder_sources})
 endforeach()
 list(SORT PORTALIX_CORE_SOURCES)
+
+add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES})
 
 # The core as PORTALIX.COM runs it: 16-bit real mode for a 386, no C or
 # C++ library, no run time at all.

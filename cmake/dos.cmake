@@ -20,28 +20,28 @@ foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
     set(CMAKE_ASM_FLAGS_${config} "")
 endforeach()
 
-# The flags (PORTALIX_FREESTANDING_FLAGS) and the core's sources are those of
-# cmake/core.cmake, which the freestanding check compiles with too.
-file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.cpp)
-file(GLOB PORTALIX_DOS_ASSEMBLY CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.S)
-set(PORTALIX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/portalix_com.ld)
-
-add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SOURCES})
-target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
+# Every target here is built as the core is (PORTALIX_FREESTANDING_FLAGS of
+# cmake/core.cmake, which the freestanding check compiles with too).
 target_compile_definitions(portalix_core PUBLIC
     PORTALIX_STRING_SPACE_BYTES=${PORTALIX_DOS_STRING_SPACE_BYTES})
 target_compile_options(portalix_core PUBLIC $<$<COMPILE_LANGUAGE:CXX>:${PORTALIX_FREESTANDING_FLAGS}>)
 
+file(GLOB PORTALIX_DOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.cpp)
+add_library(portalix_dos STATIC ${PORTALIX_DOS_SOURCES})
+target_link_libraries(portalix_dos PRIVATE portalix_core)
+
+file(GLOB PORTALIX_DOS_ASSEMBLY CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/dos/*_dos.S)
+set(PORTALIX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/portalix_com.ld)
+
 # The linked image is an ELF file with the .COM's addresses; objcopy makes
 # the .COM of it once it has passed the checks.
-add_executable(portalix_dos app/main_dos.cpp ${PORTALIX_DOS_ASSEMBLY})
-set_target_properties(portalix_dos PROPERTIES OUTPUT_NAME PORTALIX.ELF
+add_executable(portalix app/main_dos.cpp ${PORTALIX_DOS_ASSEMBLY})
+set_target_properties(portalix PROPERTIES OUTPUT_NAME PORTALIX.ELF
     LINK_DEPENDS ${PORTALIX_DOS_LINKER_SCRIPT})
-target_compile_options(portalix_dos PRIVATE $<$<COMPILE_LANGUAGE:ASM>:${PORTALIX_DOS_TARGET_FLAGS}>)
-target_link_libraries(portalix_dos PRIVATE portalix_core)
-target_link_options(portalix_dos PRIVATE
+target_compile_options(portalix PRIVATE $<$<COMPILE_LANGUAGE:ASM>:${PORTALIX_DOS_TARGET_FLAGS}>)
+target_link_libraries(portalix PRIVATE portalix_dos portalix_core)
+target_link_options(portalix PRIVATE
     ${PORTALIX_DOS_TARGET_FLAGS} -nostdlib -static -no-pie
     # Before the script, which takes the stack size from it.
     -Wl,--defsym,STACK_BYTES=${PORTALIX_DOS_STACK_BYTES}
@@ -54,12 +54,12 @@ find_program(PORTALIX_NM NAMES nm REQUIRED)
 find_program(PORTALIX_OBJDUMP NAMES objdump REQUIRED)
 set(PORTALIX_COM ${CMAKE_BINARY_DIR}/PORTALIX.COM)
 add_custom_command(OUTPUT ${PORTALIX_COM}
-    COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:portalix_dos> -DNM=${PORTALIX_NM}
+    COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:portalix> -DNM=${PORTALIX_NM}
             -DOBJDUMP=${PORTALIX_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/platform/dos/check_image.cmake
-    COMMAND ${PORTALIX_OBJCOPY} -O binary $<TARGET_FILE:portalix_dos> ${PORTALIX_COM}
-    DEPENDS portalix_dos ${CMAKE_SOURCE_DIR}/platform/dos/check_image.cmake
+    COMMAND ${PORTALIX_OBJCOPY} -O binary $<TARGET_FILE:portalix> ${PORTALIX_COM}
+    DEPENDS portalix ${CMAKE_SOURCE_DIR}/platform/dos/check_image.cmake
     COMMENT "Checking the image and writing PORTALIX.COM"
     VERBATIM)
 add_custom_target(portalix_com ALL DEPENDS ${PORTALIX_COM})
 
-portalix_warn_every_target()
+portalix_finish_targets()

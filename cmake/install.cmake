@@ -16,7 +16,7 @@ set(PORTALIX_DOC_FOLDER ${CMAKE_INSTALL_DATAROOTDIR}/doc/portalix)
 
 file(RELATIVE_PATH portalix_interpreter_from_program
     /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${PORTALIX_LIBEXEC_FOLDER})
-target_compile_definitions(portalix_core PRIVATE
+target_compile_definitions(portalix_posix PRIVATE
     PORTALIX_INSTALLED_INTERPRETER_FOLDER="${portalix_interpreter_from_program}")
 
 # The manual page and the changelog go out compressed, without a time stamp.

@@ -1,23 +1,20 @@
 # The Windows console build: portalix.exe, a console program for 64-bit
 # Windows, cross-built with mingw-w64 (cmake/mingw-w64.cmake, the "windows"
-# preset). The core is the same; the back ends are platform/windows/ and
-# the code page table of platform/common/. The C and C++ run times are
-# linked in, so portalix.exe needs no DLL beside it.
+# preset). The core and what the host builds share are the same; the back
+# ends are platform/windows/. The C and C++ run times are linked in, so
+# portalix.exe needs no DLL beside it.
 
 set(PORTALIX_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
     _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000006)
 
-file(GLOB PORTALIX_PLATFORM_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp
-    ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
-
-add_library(portalix_core STATIC ${PORTALIX_CORE_SOURCES} ${PORTALIX_PLATFORM_SOURCES})
-target_include_directories(portalix_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(portalix_core PUBLIC ${PORTALIX_WINDOWS_DEFINITIONS})
-target_link_libraries(portalix_core PUBLIC user32)
+file(GLOB PORTALIX_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
+add_library(portalix_windows STATIC ${PORTALIX_WINDOWS_SOURCES})
+# Its headers take the Windows API as these select it.
+target_compile_definitions(portalix_windows PUBLIC ${PORTALIX_WINDOWS_DEFINITIONS})
+target_link_libraries(portalix_windows PRIVATE portalix_common portalix_core user32)
 
 add_executable(portalix app/main_windows.cpp)
-target_link_libraries(portalix PRIVATE portalix_core)
+target_link_libraries(portalix PRIVATE portalix_windows portalix_core)
 target_link_options(portalix PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The game starter beside the program, as the zip has it, so that the
@@ -27,26 +24,40 @@ configure_file(${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/DOOM2.C
 # What the zip holds: the program, the game starter and the README, all
 # in one folder that goes beside the game.
 install(TARGETS portalix RUNTIME DESTINATION .)
-install(FILES ${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+# The README as Windows' editors read it: README.txt, with CR LF line ends.
+file(READ ${CMAKE_SOURCE_DIR}/README.md portalix_readme)
+string(REPLACE "\n" "\r\n" portalix_readme "${portalix_readme}")
+file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${portalix_readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME portalix-${PROJECT_VERSION}-windows)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)
 
-option(PORTALIX_TESTS "Build the tests" ON)
+# The tests need GoogleTest's sources (Debian's libgtest-dev), built for
+# Windows like the program; a player's build needs only the cross compiler,
+# so without them the tests are left out and portalix.exe and the zip are
+# all it builds.
+set(PORTALIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for the Windows tests")
+if(PORTALIX_TESTS AND NOT EXISTS ${PORTALIX_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(STATUS "No GoogleTest sources in ${PORTALIX_GOOGLETEST_SOURCE} (libgtest-dev): "
+        "building portalix.exe without its tests")
+    set(PORTALIX_TESTS OFF)
+endif()
 if(PORTALIX_TESTS)
     enable_testing()
-    # GoogleTest from Debian's sources, built for Windows like the program;
-    # nothing of it goes into the zip.
+    # Nothing of GoogleTest goes into the zip.
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_subdirectory(${PORTALIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
     file(GLOB PORTALIX_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/windows/unit/*.cpp)
     add_executable(portalix_windows_tests ${PORTALIX_WINDOWS_TEST_SOURCES})
-    target_link_libraries(portalix_windows_tests PRIVATE portalix_core gtest gtest_main)
+    target_link_libraries(portalix_windows_tests PRIVATE portalix_windows portalix_common portalix_core
+        gtest gtest_main)
     target_link_options(portalix_windows_tests PRIVATE -static)
     # One test program under Wine: starting Wine once per test case would
     # cost more than the cases themselves.
@@ -69,6 +80,17 @@ if(PORTALIX_TESTS)
     # second) should not share the machine with a prefix being made.
     set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 900 RUN_SERIAL ON)
 
+    # The libraries of this build link as the architecture table lets them.
+    add_test(NAME windows_layers
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/check_includes.py ${CMAKE_SOURCE_DIR}
+                --targets ${CMAKE_BINARY_DIR}/layer_map.txt)
+    # A player's build, with nothing but the cross compiler: this preset
+    # with GoogleTest's sources nowhere builds portalix.exe.
+    add_test(NAME windows_players_build
+        COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/check_players_build.sh ${CMAKE_SOURCE_DIR}
+                ${CMAKE_BINARY_DIR}/players-build)
+    set_tests_properties(windows_players_build PROPERTIES TIMEOUT 600)
+
     # The zip for players, made by cpack as a player would get it.
     add_test(NAME windows_zip COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/windows/check_zip.py ${CMAKE_BINARY_DIR})
 
@@ -80,4 +102,4 @@ if(PORTALIX_TESTS)
     target_link_options(console_helper PRIVATE -static)
 endif()
 
-portalix_warn_every_target()
+portalix_finish_targets()

@@ -73,7 +73,7 @@ void Keyboard::takeBack(const CommandKeys& keys) {
 
 void Keyboard::add(const KeyEvent& event) {
     if (event.kind != KeyEvent::Kind::press) return; // a modifier alone adds nothing
-    if (count_ == capacity) return;                  // the buffer is full: the PC beeps and drops it
+    if (count_ == capacity) return;                  // the buffer is full: the key is dropped, as the BIOS drops it
     entries_[(head_ + count_) % capacity] = event.key;
     ++count_;
 }

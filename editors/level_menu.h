@@ -2,7 +2,7 @@
 // of the one to warp to.
 #pragma once
 #include "console/console.h"
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 // Returns once an accepted number is stored in the warp level.
 void chooseWarpLevel(Console& console, LaunchSettings& settings);

@@ -1,65 +1,79 @@
 #include "editors/options_menu.h"
 
+#include "console/menu_line.h"
 #include "editors/difficulty_menu.h"
 #include "editors/parameter_files.h"
 
 namespace {
 
-void drawOptionsMenu(Console& console) {
-    console.clearScreen();
-    console.printLine("Please choose an option.");
-    console.printLine("");
-    console.printLine("1)  Play nightmare game level without monster respawn.");
-    console.printLine("2)  Disable joystick.");
-    console.printLine("3)  Play Doom II without monsters.");
-    console.printLine("4)  Disable mouse.");
-    console.printLine("5)  Play Doom II without background music.");
-    console.printLine("6)  Play Doom II without sound effects.");
-    console.printLine("7)  Play Doom II with no sound at all.");
-    console.printLine("8)  Make enemies respawn.");
-    console.printLine("9)  Make monsters fire more often.");
-    console.printLine("10) Make your marine able to run faster.");
-    console.printLine("11) Read an alternate command line parameter file.");
-    console.printLine("12) Create a command line parameter file with the settings that you've selected.");
-    console.printLine("13) Select the difficulty level.");
-    console.printLine("14) Go back to previous menu.");
-    console.printLine("");
+enum class EntryOutcome : uint8_t { redraw, askForMore, backToMainMenu, gameLaunched };
+
+EntryOutcome addOption(Console&, LaunchSettings& settings, const char* parameter) {
+    settings.addParameter(parameter);
+    return EntryOutcome::askForMore;
 }
 
+EntryOutcome readParameterFile(Console& console, LaunchSettings& settings, const char*) {
+    loadParameterFile(console, settings);
+    return EntryOutcome::gameLaunched;
+}
+
+EntryOutcome writeParameterFile(Console& console, LaunchSettings& settings, const char*) {
+    createParameterFile(console, settings);
+    return EntryOutcome::backToMainMenu;
+}
+
+EntryOutcome selectDifficulty(Console& console, LaunchSettings& settings, const char*) {
+    chooseDifficulty(console, settings);
+    return EntryOutcome::askForMore;
+}
+
+EntryOutcome goBack(Console&, LaunchSettings&, const char*) { return EntryOutcome::backToMainMenu; }
+
 struct OptionEntry {
-    const char* entry;
-    const char* parameter;
+    const char* key;
+    const char* label;
+    EntryOutcome (*action)(Console& console, LaunchSettings& settings, const char* parameter);
+    const char* parameter; // what addOption adds; nullptr for the other actions
 };
 
 // Entries 1 to 10 each add one text; 9 adds the same as 1.
 constexpr OptionEntry optionEntries[] = {
-    {"1", " -fast"},     {"2", " -nojoy"},   {"3", " -nomonsters"}, {"4", " -nomouse"},
-    {"5", " -nomusic"},  {"6", " -nosfx"},   {"7", " -nosound"},    {"8", " -respawn"},
-    {"9", " -fast"},     {"10", " -turbo 255"},
+    {"1", "Play nightmare game level without monster respawn.", addOption, " -fast"},
+    {"2", "Disable joystick.", addOption, " -nojoy"},
+    {"3", "Play Doom II without monsters.", addOption, " -nomonsters"},
+    {"4", "Disable mouse.", addOption, " -nomouse"},
+    {"5", "Play Doom II without background music.", addOption, " -nomusic"},
+    {"6", "Play Doom II without sound effects.", addOption, " -nosfx"},
+    {"7", "Play Doom II with no sound at all.", addOption, " -nosound"},
+    {"8", "Make enemies respawn.", addOption, " -respawn"},
+    {"9", "Make monsters fire more often.", addOption, " -fast"},
+    {"10", "Make your marine able to run faster.", addOption, " -turbo 255"},
+    {"11", "Read an alternate command line parameter file.", readParameterFile, nullptr},
+    {"12", "Create a command line parameter file with the settings that you've selected.",
+     writeParameterFile, nullptr},
+    {"13", "Select the difficulty level.", selectDifficulty, nullptr},
+    {"14", "Go back to previous menu.", goBack, nullptr},
 };
+constexpr uint8_t keyColumns = 4;
 
-enum class EntryOutcome : uint8_t { redraw, askForMore, backToMainMenu, gameLaunched };
+void drawOptionsMenu(Console& console) {
+    console.clearScreen();
+    console.printLine("Please choose an option.");
+    console.printLine("");
+    for (const OptionEntry& option : optionEntries) {
+        MenuLine line;
+        line.addEntry(option.key, option.label, keyColumns);
+        console.printLine(line.text());
+    }
+    console.printLine("");
+}
 
+// Any other entry redraws the menu.
 EntryOutcome handleEntry(Console& console, LaunchSettings& settings, const Text& entry) {
     for (const OptionEntry& option : optionEntries) {
-        if (entry == option.entry) {
-            settings.addParameter(option.parameter);
-            return EntryOutcome::askForMore;
-        }
+        if (entry == option.key) return option.action(console, settings, option.parameter);
     }
-    if (entry == "11") {
-        loadParameterFile(console, settings);
-        return EntryOutcome::gameLaunched;
-    }
-    if (entry == "12") {
-        createParameterFile(console, settings);
-        return EntryOutcome::backToMainMenu;
-    }
-    if (entry == "13") {
-        chooseDifficulty(console, settings);
-        return EntryOutcome::askForMore;
-    }
-    if (entry == "14") return EntryOutcome::backToMainMenu;
     return EntryOutcome::redraw;
 }
 

@@ -2,7 +2,7 @@
 // difficulty menu, read or write a parameter file, or go back.
 #pragma once
 #include "console/console.h"
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 enum class OptionsResult : uint8_t { backToMainMenu, gameLaunched };
 

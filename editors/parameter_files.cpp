@@ -1,6 +1,6 @@
 #include "editors/parameter_files.h"
 
-#include "launcher/settings/launch.h"
+#include "settings/launch.h"
 
 void loadParameterFile(Console& console, LaunchSettings& settings) {
     console.printLine("Please enter the filename of the alternate parameter file you wish");

@@ -2,7 +2,7 @@
 // line, and launching the game with a file in their place.
 #pragma once
 #include "console/console.h"
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 // Asks for a file name and launches the game with "@" and the name.
 void loadParameterFile(Console& console, LaunchSettings& settings);

@@ -2,7 +2,7 @@
 // listing of the PWAD files in the current directory.
 #pragma once
 #include "console/console.h"
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 // Adds " -FILE NAME.WAD", confirms it and waits for a key.
 void choosePwad(Console& console, LaunchSettings& settings);

@@ -2,10 +2,11 @@
 // with its six choices, the launch and the closing screen.
 #include "launcher/program_flow.h"
 
+#include "console/menu_line.h"
 #include "editors/level_menu.h"
 #include "editors/options_menu.h"
 #include "editors/pwad_selection.h"
-#include "launcher/settings/launch.h"
+#include "settings/launch.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ void drawWelcomeScreen(Console& console) {
     console.printLine("P.S. Keep DOOM2.EXE and your PWAD files in this directory, and have fun!");
 }
 
-void drawMainMenu(Console& console) {
-    console.clearScreen();
-    console.printLine("");
-    console.printLine("1) Run DOOM II now.     4) Choose an external PWAD file.");
-    console.printLine("2) Warp to a level.     5) Other options.");
-    console.printLine("3) Clear all settings.  6) Exit Portalix.");
-    console.printLine("");
-    console.printLine("Please choose a number. (1 - 6)");
-}
-
 void clearAllSettings(Console& console, LaunchSettings& settings) {
     settings.clearSettings();
     console.printLine("Cleared! Press a key...");
@@ -58,33 +49,74 @@ void clearAllSettings(Console& console, LaunchSettings& settings) {
 
 enum class MenuOutcome : uint8_t { stay, redraw, finish };
 
-// One key of the main menu, compared in the menu's own order.
+MenuOutcome runGame(Console& console, LaunchSettings& settings) {
+    launchGame(console, settings);
+    return MenuOutcome::finish;
+}
+
+MenuOutcome warpToLevel(Console& console, LaunchSettings& settings) {
+    chooseWarpLevel(console, settings);
+    return MenuOutcome::redraw;
+}
+
+MenuOutcome clearAll(Console& console, LaunchSettings& settings) {
+    clearAllSettings(console, settings);
+    return MenuOutcome::redraw;
+}
+
+MenuOutcome addPwad(Console& console, LaunchSettings& settings) {
+    choosePwad(console, settings);
+    return MenuOutcome::redraw;
+}
+
+MenuOutcome otherOptions(Console& console, LaunchSettings& settings) {
+    const bool launched = showOptionsMenu(console, settings) == OptionsResult::gameLaunched;
+    return launched ? MenuOutcome::finish : MenuOutcome::redraw;
+}
+
+MenuOutcome exitPortalix(Console&, LaunchSettings& settings) {
+    settings.setQuitChosen();
+    return MenuOutcome::finish;
+}
+
+struct MainMenuEntry {
+    const char* key;
+    const char* label;
+    MenuOutcome (*action)(Console& console, LaunchSettings& settings);
+};
+
+// The screen shows the first half in the left column, the rest beside it.
+constexpr MainMenuEntry mainMenuEntries[] = {
+    {"1", "Run DOOM II now.", runGame},           {"2", "Warp to a level.", warpToLevel},
+    {"3", "Clear all settings.", clearAll},       {"4", "Choose an external PWAD file.", addPwad},
+    {"5", "Other options.", otherOptions},        {"6", "Exit Portalix.", exitPortalix},
+};
+constexpr int mainMenuRows = sizeof mainMenuEntries / sizeof mainMenuEntries[0] / 2;
+constexpr uint8_t keyColumns = 3;
+constexpr uint8_t leftColumnWidth = 24;
+
+void drawMainMenu(Console& console) {
+    console.clearScreen();
+    console.printLine("");
+    for (int row = 0; row < mainMenuRows; ++row) {
+        const MainMenuEntry& left = mainMenuEntries[row];
+        const MainMenuEntry& right = mainMenuEntries[row + mainMenuRows];
+        MenuLine line;
+        line.addEntry(left.key, left.label, keyColumns);
+        line.padTo(leftColumnWidth);
+        line.addEntry(right.key, right.label, keyColumns);
+        console.printLine(line.text());
+    }
+    console.printLine("");
+    console.printLine("Please choose a number. (1 - 6)");
+}
+
+// Unknown keys change nothing on the screen.
 MenuOutcome handleMainMenuKey(Console& console, LaunchSettings& settings, const Text& key) {
-    if (key == "1") {
-        launchGame(console, settings);
-        return MenuOutcome::finish;
+    for (const MainMenuEntry& entry : mainMenuEntries) {
+        if (key == entry.key) return entry.action(console, settings);
     }
-    if (key == "2") {
-        chooseWarpLevel(console, settings);
-        return MenuOutcome::redraw;
-    }
-    if (key == "4") {
-        choosePwad(console, settings);
-        return MenuOutcome::redraw;
-    }
-    if (key == "5") {
-        const bool launched = showOptionsMenu(console, settings) == OptionsResult::gameLaunched;
-        return launched ? MenuOutcome::finish : MenuOutcome::redraw;
-    }
-    if (key == "3") {
-        clearAllSettings(console, settings);
-        return MenuOutcome::redraw;
-    }
-    if (key == "6") {
-        settings.setQuitChosen();
-        return MenuOutcome::finish;
-    }
-    return MenuOutcome::stay; // unknown keys change nothing on the screen
+    return MenuOutcome::stay;
 }
 
 void runMainMenu(Console& console, LaunchSettings& settings) {

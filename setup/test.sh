@@ -21,6 +21,7 @@ ctest --test-dir "$repo/build/dev" --output-on-failure
 
 # PORTALIX.COM for MS-DOS, and its scenarios in DOSBox.
 (cd "$repo" && cmake --preset dos >/dev/null && cmake --build --preset dos)
+python3 "$repo/tests/layers/check_includes.py" "$repo" --targets "$repo/build/dos/layer_map.txt"
 "$repo/tests/dos/run_all.sh" "$repo/build/dos/PORTALIX.COM"
 
 # The benchmark programs, built (not run) with the warnings as errors like

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/common/key_sequences.h"
+#include "platform/posix/key_sequences.h"
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/terminal/key_decoder.h"
 

@@ -1,4 +1,4 @@
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 #include <gtest/gtest.h>
 

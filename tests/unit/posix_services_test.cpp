@@ -8,7 +8,7 @@
 
 #include "platform/common/pc_ticks.h"
 #include "platform/posix/command/child_process_posix.h"
-#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/system/system_posix.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The run from the welcome screen through the main menu to the end.
 #include "launcher/program_flow.h"
-#include "launcher/settings/launch.h"
+#include "settings/launch.h"
 
 #include "fake_platform.h"
 

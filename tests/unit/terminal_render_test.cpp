@@ -548,9 +548,10 @@ TEST(FrameShortcuts, TheNextRowIsReachedByCarriageReturnAndLineFeed) {
     EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes));
 }
 
-// Rows 1 to 24 up by one with row 25 kept, on terminals with and without
-// back-colour erase and on a taller one, whose rows below the grid stay.
-TEST(FrameShortcuts, ScrollingUpByARowUsesTheTerminalsOwnScrolling) {
+// Rows 1 to 24 up by one with row 25 kept, drawn as changed cells, on
+// terminals with and without back-colour erase and on a taller one, whose
+// rows below the grid stay.
+TEST(FrameShortcuts, RowsScrolledUpByOneAreDrawnWhereTheyNowStand) {
     struct Case {
         bool bce;
         int rows;
@@ -565,10 +566,8 @@ TEST(FrameShortcuts, ScrollingUpByARowUsesTheTerminalsOwnScrolling) {
         rig.frame();
         scrollRowsUp(rig.screen, 0x1E);
         fillRow(rig.screen, 24, "Would you like to add more parameters? (Y/N)", 0x1E);
-        const std::string out = rig.frame();
+        rig.frame();
         const std::string context = "bce " + std::to_string(c.bce) + ", rows " + std::to_string(c.rows);
-        EXPECT_NE(out.find(rig.codes.deleteLine), std::string::npos) << context << ": " << spelled(out);
-        EXPECT_LT(out.size(), c.bce ? 110u : 200u) << context;
         EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
         EXPECT_TRUE(leavesTheRestAlone(rig.terminal, c.rows, 80)) << context;
     }

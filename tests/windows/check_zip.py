@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the zip that cpack -G ZIP makes in a windows build folder: it holds
-portalix.exe, DOOM2.CMD and README.md side by side, with no folder around
-them, and the starter has CR LF line ends.
+portalix.exe, DOOM2.CMD and README.txt side by side, with no folder around
+them, and the starter and the README have CR LF line ends.
 
 usage: check_zip.py BUILD_DIR
 """
@@ -24,14 +24,17 @@ def main():
     with zipfile.ZipFile(made[0]) as z:
         names = sorted(z.namelist())
         starter = z.read("DOOM2.CMD") if "DOOM2.CMD" in names else b""
+        readme = z.read("README.txt") if "README.txt" in names else b""
         program = z.read("portalix.exe")[:2] if "portalix.exe" in names else b""
     failures = []
-    if names != ["DOOM2.CMD", "README.md", "portalix.exe"]:
+    if names != ["DOOM2.CMD", "README.txt", "portalix.exe"]:
         failures.append("the zip holds %s" % names)
     if program != b"MZ":
         failures.append("portalix.exe is not a Windows program")
     if b"\n" in starter.replace(b"\r\n", b"") or not starter.startswith(b"@echo off\r\n"):
         failures.append("DOOM2.CMD does not have CR LF line ends")
+    if b"\n" in readme.replace(b"\r\n", b"") or not readme.startswith(b"# Portalix\r\n"):
+        failures.append("README.txt does not have CR LF line ends")
     for failure in failures:
         print("zip: " + failure)
     if not failures:

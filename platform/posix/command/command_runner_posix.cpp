@@ -4,7 +4,6 @@
 #include "platform/posix/command/command_runner_posix.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,17 +15,10 @@
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/key_readback.h"
 #include "platform/posix/command/output_reader_posix.h"
+#include "platform/posix/monotonic_clock_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 namespace {
-
-// Frames are timed to the microsecond: counted in whole milliseconds, a
-// frame interval could end up to a millisecond short.
-int64_t now_us() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 constexpr int64_t frameInterval_us = PosixCommandRunner::frameInterval_ms * 1000;
 // While output floods in (a screenful or more scrolled since the last
@@ -50,7 +42,7 @@ public:
             OutputReader& output, int terminalFd, int redrawFd, Screen& screen)
         : display_(display), scrollback_(scrollback), model_(model), child_(child),
           output_(output), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen),
-          lastScrollback_us_(now_us()) {}
+          lastScrollback_us_(monotonicUs()) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -93,7 +85,7 @@ constexpr int exitCheck_ms = 10;
 // Until the next frame is due; -1 when there is nothing to show.
 int Session::frameWait_ms() const {
     if (!somethingToShow()) return -1;
-    const int64_t due_us = lastFrame_us_ + frameInterval_us - now_us();
+    const int64_t due_us = lastFrame_us_ + frameInterval_us - monotonicUs();
     return due_us > 0 ? static_cast<int>((due_us + 999) / 1000) : 0;
 }
 
@@ -135,7 +127,7 @@ void Session::takeOutput() {
 }
 
 bool Session::frameDue() const {
-    return somethingToShow() && now_us() - lastFrame_us_ >= frameInterval_us;
+    return somethingToShow() && monotonicUs() - lastFrame_us_ >= frameInterval_us;
 }
 
 // Changed cells or cursor, or rows scrolled off that the scrollback has
@@ -155,7 +147,7 @@ void Session::forwardKeys() {
 }
 
 void Session::showFrame() {
-    const int64_t start_us = now_us();
+    const int64_t start_us = monotonicUs();
     const bool flood = model_.scrolledOff() - scrolledAtFrame_ >= Screen::rows;
     scrolledAtFrame_ = model_.scrolledOff();
     if (!flood || ended_ || start_us - lastScrollback_us_ >= floodScrollbackInterval_us) {
@@ -164,7 +156,7 @@ void Session::showFrame() {
     }
     model_.copyInto(screen_);
     display_.present(screen_, CursorView{model_.cursorShape(), model_.cursor()});
-    lastFrame_us_ = now_us();
+    lastFrame_us_ = monotonicUs();
 }
 
 // The rows scrolled off since the last frame, or the newest that are kept

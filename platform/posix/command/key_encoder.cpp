@@ -1,7 +1,7 @@
 #include "platform/posix/command/key_encoder.h"
 
 #include "platform/common/cp437.h"
-#include "platform/common/key_sequences.h"
+#include "platform/posix/key_sequences.h"
 
 namespace {
 

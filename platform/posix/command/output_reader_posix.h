@@ -22,10 +22,10 @@ class OutputReader {
 public:
     // Each piece takes several reads in a flood; together they are what
     // the thread may read ahead of the emulator.
-    static constexpr size_t piece_bytes = 16 * 1024;
+    static constexpr size_t pieceBytes = 16 * 1024;
     static constexpr uint32_t pieceCount = 4;
     struct Piece {
-        char bytes[piece_bytes]{};
+        char bytes[pieceBytes]{};
         size_t size = 0;
     };
 

@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/common/pc_ticks.h"
-#include "platform/posix/terminal/terminal_posix.h"
+#include "platform/posix/monotonic_clock_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 extern char** environ;
@@ -34,12 +35,12 @@ bool PosixEnvironment::find(const char* name, Text& value) const {
     return false;
 }
 
-PosixProcess::PosixProcess(PosixTerminal& terminal)
-    : terminal_(terminal), inputRedirected_(isatty(0) == 0), outputRedirected_(isatty(1) == 0) {}
+PosixProcess::PosixProcess(std::function<void(Position)> giveBackConsole)
+    : giveBackConsole_(std::move(giveBackConsole)), inputRedirected_(isatty(0) == 0), outputRedirected_(isatty(1) == 0) {}
 
 void PosixProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) { writeFully(1, bytes, count); }
 
-void PosixProcess::restoreConsole(Position cursor) { terminal_.giveBack(cursor); }
+void PosixProcess::restoreConsole(Position cursor) { giveBackConsole_(cursor); }
 
 // Nothing is buffered in Portalix itself; exit flushes what the C
 // library may hold.

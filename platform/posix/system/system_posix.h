@@ -2,10 +2,9 @@
 // the monotonic clock, the environment, and the process around Portalix.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "console/services.h"
-
-class PosixTerminal;
 
 // 18.2 ticks a second from the moment the clock is made.
 class PosixClock final : public TickClock {
@@ -27,8 +26,10 @@ public:
 
 class PosixProcess final : public Process {
 public:
-    // Whether standard input and output are the console is noted now, at start.
-    explicit PosixProcess(PosixTerminal& terminal);
+    // Whether standard input and output are the console is noted now, at
+    // start. The console is given back by the terminal, which the caller
+    // has taken over.
+    explicit PosixProcess(std::function<void(Position)> giveBackConsole);
 
     void writeStandardOutput(const uint8_t* bytes, uint16_t count) override;
     bool inputRedirected() const override { return inputRedirected_; }
@@ -37,7 +38,7 @@ public:
     [[noreturn]] void exitProcess(uint8_t code) override;
 
 private:
-    PosixTerminal& terminal_;
+    std::function<void(Position)> giveBackConsole_;
     bool inputRedirected_ = false;
     bool outputRedirected_ = false;
 };

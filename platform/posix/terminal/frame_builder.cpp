@@ -6,9 +6,6 @@ namespace {
 
 constexpr int rows = Screen::rows;
 constexpr int columns = Screen::columns;
-constexpr int cells = rows * columns;
-// Rows 1 to 24 scroll as the PC's own teletype output does; row 25 stays.
-constexpr int scrollingRows = Screen::viewportRows;
 // Beyond these, a cursor address is shorter than line feeds or rewritten cells.
 constexpr int mostLineDowns = 4;
 constexpr int longestRewrite = 6;
@@ -52,17 +49,12 @@ Position clamped(Position position) {
 
 } // namespace
 
-// What the new grid offers to the shortcuts, worked out once a frame.
+// What the new grid offers to the erase of the whole grid, worked out once a frame.
 struct FrameBuilder::Layout {
-    // The blank end of the screen in one attribute that an erase gives:
-    // from this cell (counted from 0 in reading order) on; -1: none.
-    int blankEndFrom = -1;
-    uint8_t blankEndAttribute = 0;
-    bool blankEndChanged = false; // some cell of it differs from what is shown
-    // The attribute most blank cells have, where an erase gives it; -1: none.
+    // The attribute most blank cells have, where an erase gives it and
+    // enough cells changed to try it; -1: none.
     int commonBlank = -1;
     int changed = 0; // cells that differ from what is shown
-    int lastChange = -1;
 };
 
 // Draws one way of a frame into bytes of its own, from a copy of what is
@@ -95,10 +87,7 @@ private:
     bool lineDownsUsable() const;
     void clearAll();
     void eraseAll(uint8_t attribute);
-    void scrollUp();
-    void drawCells(const Plan& plan, const Layout& layout);
-    int firstChangeFrom(int index) const;
-    void drawRow(int row, int lastColumn);
+    void drawRow(int row);
     void drawWholeRow(int row);
     int blankEndOf(int row) const;
     int erasableRowEnd(int row) const;
@@ -107,7 +96,6 @@ private:
     void writeCell(int row, int column);
     void eraseRowEnd(int row, int column, uint8_t attribute);
     std::string rowEnd(int column) const;
-    void eraseScreenEnd(int index, uint8_t attribute);
     void placeCursor(CursorView cursor);
 
     void hideCursor();
@@ -121,8 +109,6 @@ private:
     bool changed(int row, int column) const;
     const Cell& wanted(int row, int column) const { return cellOf(screen_, row, column); }
     void markErased(int row, int firstColumn, int attribute);
-    void deleteRow(int row);
-    void insertRow(int row);
     RowCopy copyRow(int row) const;
     void restoreRow(int row, const RowCopy& copy);
     bool rowEraseUsable() const;
@@ -134,14 +120,13 @@ private:
 };
 
 // Of the ways equally short, the first is kept. They are tried last first,
-// as the later ones (everything erased, the blank end erased) are most
-// often the shortest, so that the others stop as soon as they are longer:
-// painting every way of a first frame in full cost more than all the rest
-// of the work before it.
+// as the erase of everything is most often the shorter where it is tried,
+// so that the other stops as soon as it is longer: painting every way of a
+// first frame in full cost more than all the rest of the work before it.
 void FrameBuilder::build(const Screen& screen, CursorView cursor, std::string& out) {
     Layout layout = layoutOf(screen);
     Plan plans[maxPlans];
-    const int count = plansFor(layout, screen, plans);
+    const int count = plansFor(layout, plans);
     Shown next;
     out.clear();
     bool found = false;
@@ -171,7 +156,7 @@ void FrameBuilder::scrollOff(const GridRow* scrolled, size_t count, std::string&
         }
         Painter painter{codes_, size_, top, known_ ? shown_ : Shown{}};
         out.reserve(out.size() + static_cast<size_t>(chunk) * (columns + 16));
-        painter.paintTop(Plan{known_ ? Start::asShown : Start::clearAll, false, !known_}, chunk);
+        painter.paintTop(Plan{known_ ? Start::asShown : Start::clearAll, !known_}, chunk);
         painter.scrollTerminal(chunk);
         out += painter.out;
         shown_ = painter.state;
@@ -191,17 +176,6 @@ FrameBuilder::Layout FrameBuilder::layoutOf(const Screen& screen) const {
     Layout layout;
     countChanges(screen, layout);
     if (!known_ || layout.changed >= eraseAllWorthFrom) layout.commonBlank = commonBlankOf(screen);
-    const Cell& last = cellOf(screen, rows, columns);
-    if (!isBlank(last.character) || !codes_.colorsOnly(last.attribute)) return layout;
-    int from = cells - 1;
-    while (from > 0) {
-        const Cell& cell = cellOf(screen, (from - 1) / columns + 1, (from - 1) % columns + 1);
-        if (!isBlank(cell.character) || cell.attribute != last.attribute) break;
-        --from;
-    }
-    layout.blankEndFrom = from;
-    layout.blankEndAttribute = last.attribute;
-    layout.blankEndChanged = layout.lastChange >= from;
     return layout;
 }
 
@@ -211,9 +185,7 @@ void FrameBuilder::countChanges(const Screen& screen, Layout& layout) const {
         for (int column = 1; column <= columns; ++column) {
             const bool same = known_ && shown_.known[row - 1][column - 1] &&
                               sameLook(shown_.cells[row - 1][column - 1], cellOf(screen, row, column));
-            if (same) continue;
-            ++layout.changed;
-            layout.lastChange = (row - 1) * columns + column - 1;
+            if (!same) ++layout.changed;
         }
     }
 }
@@ -236,45 +208,12 @@ int FrameBuilder::commonBlankOf(const Screen& screen) const {
 }
 
 // The ways worth trying for this frame; the first is always possible.
-int FrameBuilder::plansFor(const Layout& layout, const Screen& screen, Plan* plans) const {
-    const bool erasing = codes_.backColorErase && wholeTerminal() && !codes_.eraseToScreenEnd.empty();
+int FrameBuilder::plansFor(const Layout& layout, Plan* plans) const {
     int count = 0;
-    plans[count++] = Plan{known_ ? Start::asShown : Start::clearAll, false, !known_};
-    if (known_ && layout.changed > 0 && scrolledUp(screen)) plans[count++] = Plan{Start::scrollUp};
-    if (!erasing) return count;
-    const int ways = count;
-    for (int i = 0; i < ways && layout.blankEndChanged; ++i) {
-        plans[count++] = Plan{plans[i].start, true, plans[i].fresh};
-    }
-    if (layout.commonBlank >= 0 && (!known_ || layout.changed >= eraseAllWorthFrom)) {
-        plans[count++] = Plan{Start::eraseInColor, false, !known_};
-    }
+    plans[count++] = Plan{known_ ? Start::asShown : Start::clearAll, !known_};
+    const bool erasing = codes_.backColorErase && wholeTerminal() && !codes_.eraseToScreenEnd.empty();
+    if (erasing && layout.commonBlank >= 0) plans[count++] = Plan{Start::eraseInColor, !known_};
     return count;
-}
-
-// Rows 2 to 24 of what is shown stand one row higher in the new grid,
-// more of them than stand where they were.
-bool FrameBuilder::scrolledUp(const Screen& screen) const {
-    if (codes_.insertLine.empty() || codes_.deleteLine.empty() || !noScrollRegion(codes_, size_)) return false;
-    int shifted = 0;
-    int inPlace = 0;
-    for (int row = 1; row < scrollingRows; ++row) {
-        if (sameRow(screen, row, row + 1)) ++shifted;
-        if (sameRow(screen, row, row)) ++inPlace;
-    }
-    return shifted > inPlace;
-}
-
-bool FrameBuilder::sameRow(const Screen& screen, int row, int shownRow) const {
-    if (std::memcmp(shown_.cells[shownRow - 1], &cellOf(screen, row, 1), sizeof shown_.cells[0]) == 0 &&
-        std::memchr(shown_.known[shownRow - 1], 0, sizeof shown_.known[0]) == nullptr) {
-        return true;
-    }
-    for (int column = 1; column <= columns; ++column) {
-        if (!shown_.known[shownRow - 1][column - 1]) return false;
-        if (!sameLook(shown_.cells[shownRow - 1][column - 1], cellOf(screen, row, column))) return false;
-    }
-    return true;
 }
 
 // ------------------------------------------------------------ one way
@@ -282,8 +221,11 @@ bool FrameBuilder::sameRow(const Screen& screen, int row, int shownRow) const {
 void FrameBuilder::Painter::paint(const Plan& plan, const Layout& layout, CursorView cursor, size_t longest) {
     longest_ = longest;
     begin(plan, layout);
-    drawCells(plan, layout);
-    if (out.size() <= longest_) placeCursor(cursor);
+    for (int row = 1; row <= rows; ++row) {
+        if (out.size() > longest_) return; // longer than a way already found
+        drawRow(row);
+    }
+    placeCursor(cursor);
 }
 
 // Rows on their way to the scrollback are drawn whole where they are not
@@ -369,7 +311,6 @@ void FrameBuilder::Painter::begin(const Plan& plan, const Layout& layout) {
     case Start::asShown: return;
     case Start::clearAll: clearAll(); return;
     case Start::eraseInColor: eraseAll(static_cast<uint8_t>(layout.commonBlank)); return;
-    case Start::scrollUp: scrollUp(); return;
     }
 }
 
@@ -397,56 +338,21 @@ void FrameBuilder::Painter::clearAll() {
 }
 
 // The whole grid, which is the whole terminal, erased in one colour.
-void FrameBuilder::Painter::eraseAll(uint8_t attribute) { eraseScreenEnd(0, attribute); }
-
-// Rows 1 to 24 up by one and row 25 kept, on a terminal of any height:
-// row 1 deleted pulls up all below it, a row inserted at 24 pushes row 25
-// and those below back down. Where the terminal erases in colour, the new
-// row comes in the colours of its blanks if it is the grid's row only; on
-// a wider terminal in the plain colours, which leave the rest of its row
-// as it was.
-void FrameBuilder::Painter::scrollUp() {
+void FrameBuilder::Painter::eraseAll(uint8_t attribute) {
     hideCursor();
-    const Cell& newRow = wanted(scrollingRows, columns);
-    if (codes_.backColorErase && size_.columns != columns) {
-        out += codes_.plainColors;
-        state.attribute = -1;
-    } else if (codes_.backColorErase && codes_.colorsOnly(newRow.attribute)) {
-        setAttribute(newRow.attribute);
-    }
     moveTo(1, 1);
-    out += codes_.deleteLine;
-    deleteRow(1);
-    moveTo(scrollingRows, 1);
-    out += codes_.insertLine;
-    insertRow(scrollingRows);
+    setAttribute(attribute);
+    out += codes_.eraseToScreenEnd;
+    for (int row = 1; row <= rows; ++row) markErased(row, 1, attribute);
 }
 
-void FrameBuilder::Painter::drawCells(const Plan& plan, const Layout& layout) {
-    const int eraseFrom = plan.eraseScreenEnd ? firstChangeFrom(layout.blankEndFrom) : cells;
-    for (int row = 1; row <= rows && (row - 1) * columns < eraseFrom; ++row) {
-        if (out.size() > longest_) return; // longer than a way already found
-        const int rowEnd = eraseFrom - (row - 1) * columns;
-        drawRow(row, rowEnd < columns ? rowEnd : columns);
-    }
-    if (eraseFrom < cells) eraseScreenEnd(eraseFrom, layout.blankEndAttribute);
-}
-
-int FrameBuilder::Painter::firstChangeFrom(int index) const {
-    while (index < cells && !changed(index / columns + 1, index % columns + 1)) ++index;
-    return index;
-}
-
-// The row's changed cells up to lastColumn; where the row ends in blanks
-// an erase can give, the end is tried erased as well, and the shorter kept.
-void FrameBuilder::Painter::drawRow(int row, int lastColumn) {
+// The row's changed cells; where the row ends in blanks an erase can
+// give, the end is tried erased as well, and the shorter kept.
+void FrameBuilder::Painter::drawRow(int row) {
     if (rowAsShown(state, screen_, row)) return;
-    int firstChange = 1;
-    while (firstChange <= lastColumn && !changed(row, firstChange)) ++firstChange;
-    if (firstChange > lastColumn) return;
-    const int eraseFrom = lastColumn == columns ? erasableRowEnd(row) : 0;
+    const int eraseFrom = erasableRowEnd(row);
     if (eraseFrom == 0) {
-        writeChanges(row, 1, lastColumn);
+        writeChanges(row, 1, columns);
         return;
     }
     // Both ways go to the same cell in the same colours first, so more
@@ -471,22 +377,19 @@ void FrameBuilder::Painter::drawRow(int row, int lastColumn) {
     restoreRow(row, afterWriting);
 }
 
-// The first changed cell of the row's blank end in one attribute, where
-// erasing to the end of the row gives those cells; 0: none.
+// The cells from column to the row's end that differ from what is shown.
 int FrameBuilder::Painter::changesFrom(int row, int column) const {
     int count = 0;
     for (; column <= columns; ++column) count += changed(row, column) ? 1 : 0;
     return count;
 }
 
+// The first changed cell of the row's blank end in one attribute, where
+// erasing to the end of the row gives those cells; 0: none.
 int FrameBuilder::Painter::erasableRowEnd(int row) const {
     if (!rowEraseUsable()) return 0;
-    const Cell& last = wanted(row, columns);
-    if (!isBlank(last.character) || !codes_.colorsOnly(last.attribute)) return 0;
-    int from = columns;
-    while (from > 1 && isBlank(wanted(row, from - 1).character) && wanted(row, from - 1).attribute == last.attribute) {
-        --from;
-    }
+    int from = blankEndOf(row);
+    if (from == 0) return 0;
     while (from <= columns && !changed(row, from)) ++from;
     return from <= columns ? from : 0;
 }
@@ -528,15 +431,6 @@ void FrameBuilder::Painter::eraseRowEnd(int row, int column, uint8_t attribute) 
 std::string FrameBuilder::Painter::rowEnd(int column) const {
     if (size_.columns == columns && !codes_.eraseToLineEnd.empty()) return codes_.eraseToLineEnd;
     return codes_.eraseCharacters(columns - column + 1);
-}
-
-void FrameBuilder::Painter::eraseScreenEnd(int index, uint8_t attribute) {
-    hideCursor();
-    moveTo(index / columns + 1, index % columns + 1);
-    setAttribute(attribute);
-    out += codes_.eraseToScreenEnd;
-    markErased(index / columns + 1, index % columns + 1, attribute);
-    for (int row = index / columns + 2; row <= rows; ++row) markErased(row, 1, attribute);
 }
 
 void FrameBuilder::Painter::placeCursor(CursorView cursor) {
@@ -652,27 +546,6 @@ void FrameBuilder::Painter::markErased(int row, int firstColumn, int attribute) 
         state.cells[row - 1][column] = blank;
         state.known[row - 1][column] = colored;
     }
-}
-
-// What the terminal pulls into row 25 from below is not known.
-void FrameBuilder::Painter::deleteRow(int row) {
-    for (int at = row; at < rows; ++at) {
-        for (int column = 0; column < columns; ++column) {
-            state.cells[at - 1][column] = state.cells[at][column];
-            state.known[at - 1][column] = state.known[at][column];
-        }
-    }
-    for (int column = 1; column <= columns; ++column) state.known[rows - 1][column - 1] = false;
-}
-
-void FrameBuilder::Painter::insertRow(int row) {
-    for (int at = rows; at > row; --at) {
-        for (int column = 0; column < columns; ++column) {
-            state.cells[at - 1][column] = state.cells[at - 2][column];
-            state.known[at - 1][column] = state.known[at - 2][column];
-        }
-    }
-    markErased(row, 1, state.attribute);
 }
 
 FrameBuilder::Painter::RowCopy FrameBuilder::Painter::copyRow(int row) const {

@@ -1,9 +1,9 @@
 // Works out the bytes that take the terminal from the frame it shows to
 // the next one: only the cells that changed, each reached by the shortest
-// move, blank ends of rows and of the screen erased where the terminal
-// erases in the current colours, and the terminal's own scrolling where
-// rows 1 to 24 moved up by one. A frame is worked out in the few ways
-// that can apply and the shortest is sent; every way leaves the same cells.
+// move, and blank ends of rows erased where the terminal erases in the
+// current colours. Where most of the grid changed, the frame is also
+// worked out from the whole grid erased in the colour most of its blanks
+// have, and the shorter way is sent; both leave the same cells.
 // Pure: it keeps what it believes the terminal shows and writes nothing.
 #pragma once
 #include <string>
@@ -54,23 +54,20 @@ private:
         bool shapeKnown = false;
     };
     // How a frame begins: from what is shown, from a clear, or from the
-    // terminal scrolling rows 1 to 24 up by one.
-    enum class Start : uint8_t { asShown, clearAll, eraseInColor, scrollUp };
+    // whole grid erased in one colour.
+    enum class Start : uint8_t { asShown, clearAll, eraseInColor };
     struct Plan {
         Start start = Start::asShown;
-        bool eraseScreenEnd = false; // the blank end of the screen with one erase
-        bool fresh = false;          // nothing of the terminal known, its scroll region included
+        bool fresh = false; // nothing of the terminal known, its scroll region included
     };
-    static constexpr int maxPlans = 6;
+    static constexpr int maxPlans = 2;
     class Painter;
     struct Layout;
 
     Layout layoutOf(const Screen& screen) const;
     void countChanges(const Screen& screen, Layout& layout) const;
     int commonBlankOf(const Screen& screen) const;
-    int plansFor(const Layout& layout, const Screen& screen, Plan* plans) const;
-    bool scrolledUp(const Screen& screen) const;
-    bool sameRow(const Screen& screen, int row, int shownRow) const;
+    int plansFor(const Layout& layout, Plan* plans) const;
     bool canScrollOff() const;
     bool wholeTerminal() const { return size_.rows == Screen::rows && size_.columns == Screen::columns; }
 

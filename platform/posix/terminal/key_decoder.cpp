@@ -4,7 +4,7 @@
 #include "platform/posix/terminal/key_decoder.h"
 
 #include "platform/common/cp437.h"
-#include "platform/common/key_sequences.h"
+#include "platform/posix/key_sequences.h"
 #include "platform/common/modified_keys.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +11,9 @@
 #include <climits>
 #include <vector>
 
-#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/terminal_signals_posix.h"
+#include "platform/posix/monotonic_clock_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 namespace {
@@ -38,12 +38,6 @@ std::string restoreBelowGrid(const TerminalCodes& codes) {
 }
 
 } // namespace
-
-int64_t monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 PosixTerminal::~PosixTerminal() {
     if (fd_ >= 0) close(fd_);

@@ -23,7 +23,7 @@
 #include "console/services.h"
 #include "platform/posix/terminal/frame_builder.h"
 #include "platform/posix/terminal/key_decoder.h"
-#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 
@@ -111,6 +111,3 @@ private:
     bool keyReportingOn_ = false;
     bool keyReportingSuspended_ = false;
 };
-
-// Milliseconds on the monotonic clock.
-int64_t monotonicMs();

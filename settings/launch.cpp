@@ -1,4 +1,4 @@
-#include "launcher/settings/launch.h"
+#include "settings/launch.h"
 
 void launchGame(Console& console, LaunchSettings& settings) {
     if (settings.warpLevel().empty()) settings.setWarpLevel("01");

@@ -1,6 +1,6 @@
 // The keys without a character and what xterm, rxvt, the VT220 and the
 // Linux console send for them.
-#include "platform/common/key_sequences.h"
+#include "platform/posix/key_sequences.h"
 
 #include "console/key_press.h"
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/key_reporting_probe_posix.h"
+#include "platform/posix/terminal/key_reporting_probe.h"
 
 namespace key_reporting {
 

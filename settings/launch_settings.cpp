@@ -1,4 +1,4 @@
-#include "launcher/settings/launch_settings.h"
+#include "settings/launch_settings.h"
 
 // The start-up value has no leading blank; every later addition has one.
 LaunchSettings::LaunchSettings() : params_("-devparm") {}
