@@ -127,11 +127,17 @@ TEST(GameFilesTest, EveryDriveIsItsOwnRootOnWindows) {
 
 TEST(EnginesTest, EachEngineLosesOnlyWhatItFailsOn) {
     const Words line = {"-iwad", "x.wad", "-devparm", "-FILE", "a.wad", "-nojoy", "-fast", "-WARP", "01"};
+    const Words repeats = {"-fast", "-SKILL", "1", "-FAST", "-SKILL", "5", "-WARP", "01"};
     EXPECT_EQ(argumentsFor("chocolate-doom", line).arguments, line);
     EXPECT_TRUE(argumentsFor("crispy-doom", line).notes.empty());
     const EngineArguments dsda = argumentsFor(engineName("/usr/games/dsda-doom"), line);
     EXPECT_EQ(dsda.arguments, (Words{"-iwad", "x.wad", "-FILE", "a.wad", "-nojoy", "-fast", "-WARP", "01"}));
     EXPECT_EQ(dsda.notes, Words{"dsda-doom crashes on -devparm: left out"});
+    EXPECT_EQ(argumentsFor("chocolate-doom", repeats).arguments, repeats);
+    const EngineArguments once = argumentsFor("dsda-doom", repeats);
+    EXPECT_EQ(once.arguments, (Words{"-fast", "-SKILL", "1", "-WARP", "01"}));
+    EXPECT_EQ(once.notes, (Words{"dsda-doom takes each option once: the repeated -FAST left out",
+                                 "dsda-doom takes each option once: the repeated -SKILL left out"}));
     const EngineArguments woof = argumentsFor(engineName("C:\\games\\WOOF.EXE"), line);
     EXPECT_EQ(woof.arguments, (Words{"-iwad", "x.wad", "-devparm", "-FILE", "a.wad", "-fast", "-WARP", "01"}));
     EXPECT_EQ(woof.notes, Words{"woof does not know -nojoy: left out"});

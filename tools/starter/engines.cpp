@@ -26,6 +26,29 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+bool isOption(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
+
+// dsda-doom 0.25.6 warns of every option given twice and takes the first:
+// a repeat (" -fast" is options 1 and 9 alike) is left out with its values.
+bool leavesOutRepeats(const std::string& engine) { return engine == "dsda-doom"; }
+
+void leaveOutRepeats(EngineArguments& result) {
+    std::vector<std::string> kept;
+    std::vector<std::string> seen;
+    bool skipping = false;
+    for (const std::string& argument : result.arguments) {
+        if (isOption(argument)) {
+            const std::string option = lowerCase(argument);
+            skipping = false;
+            for (const std::string& earlier : seen) skipping = skipping || earlier == option;
+            if (skipping) result.notes.push_back("dsda-doom takes each option once: the repeated " + argument + " left out");
+            else seen.push_back(option);
+        }
+        if (!skipping) kept.push_back(argument);
+    }
+    result.arguments = kept;
+}
+
 } // namespace
 
 const std::vector<std::string>& searchedEngines() {
@@ -53,6 +76,7 @@ EngineArguments argumentsFor(const std::string& engine, const std::vector<std::s
         }
         if (result.notes.empty() || result.notes.back() != fault->note) result.notes.emplace_back(fault->note);
     }
+    if (leavesOutRepeats(engine)) leaveOutRepeats(result);
     return result;
 }
 

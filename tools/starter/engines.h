@@ -2,7 +2,9 @@
 //
 // The game command line is made for DOOM II itself; the engines take it
 // as it is, except for the arguments one of them is known to fail on,
-// which are left out for that engine alone.
+// which are left out for that engine alone: dsda-doom gets no -devparm
+// (it crashes on it) and each option once (it warns of a repeat), Woof no
+// -nojoy (it stops on it).
 #pragma once
 #include <string>
 #include <vector>
