@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the zip that cpack -G ZIP makes in a windows build folder: it holds
-portalix.exe, DOOM2.CMD and README.md side by side, with no folder around
+portalix.exe, DOOM2.CMD, the program it starts (portalix-doom2.exe) and
+README.md side by side, with no folder around
 them, and the starter has CR LF line ends.
 
 usage: check_zip.py BUILD_DIR
@@ -26,7 +27,7 @@ def main():
         starter = z.read("DOOM2.CMD") if "DOOM2.CMD" in names else b""
         program = z.read("portalix.exe")[:2] if "portalix.exe" in names else b""
     failures = []
-    if names != ["DOOM2.CMD", "README.md", "portalix.exe"]:
+    if names != ["DOOM2.CMD", "README.md", "portalix-doom2.exe", "portalix.exe"]:
         failures.append("the zip holds %s" % names)
     if program != b"MZ":
         failures.append("portalix.exe is not a Windows program")
