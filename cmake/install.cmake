@@ -75,5 +75,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: the libraries the programs really link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chocolate-doom | crispy-doom | dsda-doom, freedoom")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chocolate-doom | crispy-doom | woof-doom | dsda-doom, freedoom")
 include(CPack)

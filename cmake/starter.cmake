@@ -20,6 +20,9 @@ if(WIN32)
 else()
     target_link_libraries(portalix_starter_parts PUBLIC portalix_file_names)
     target_sources(portalix-starter PRIVATE ${CMAKE_SOURCE_DIR}/tools/starter/starter_main_posix.cpp)
+    # The C++ runtime linked in, as the program's: the package depends on
+    # nothing more for it (it needs only the C library).
+    target_link_options(portalix-starter PRIVATE -static-libstdc++ -static-libgcc)
     set_target_properties(portalix-starter PROPERTIES OUTPUT_NAME DOOM2)
 endif()
 target_link_libraries(portalix-starter PRIVATE portalix_starter_parts)
