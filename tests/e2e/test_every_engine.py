@@ -196,3 +196,34 @@ for _engine in ENGINES:
     _key = _engine.replace("-", "_")
     globals()["test_%s_by_run" % _key] = make_run_test(_engine)
     globals()["test_%s_from_a_parameter_file" % _key] = make_load_test(_engine)
+
+
+# An engine that fails as dsda-doom did on -devparm, or stops on an argument.
+FAILING = """#!/bin/sh
+echo "stand-in {name} started"
+{end}
+"""
+
+
+def test_a_failed_engine_is_said_in_one_line_under_its_own(ctx):
+    """A crash (signal 11) and a non-zero status: one DOOM2 line each under
+    the engine's own, then the closing screen, and Portalix ends with 0."""
+    for name, end, said in (("dsda-doom", "kill -SEGV $$", "DOOM2: dsda-doom ended by signal 11"),
+                            ("woof", "exit 3", "DOOM2: woof ended with status 3")):
+        sub = ctx.sub(name)
+        engine = os.path.join(sub.work, name)
+        with open(engine, "w") as f:
+            f.write(FAILING.format(name=name, end=end))
+        os.chmod(engine, 0o755)
+        with open(os.path.join(sub.tmp, "DOOM2.WAD"), "wb") as f:
+            f.write(b"IWAD" + bytes(8))
+        s = sub.session().start(env=dict(ENGINE_ENV, PORTALIX_ENGINE=engine))
+        to_main_menu(s)
+        s.keys("1")
+        final = s.wait_exit(timeout=10)
+        rows = [final.row_text(r) for r in range(1, 26)]
+        started = rows.index("stand-in %s started" % name) if "stand-in %s started" % name in rows else None
+        check(started is not None and rows[started + 1:started + 2] == [said] and
+              rows[started + 2].startswith("Thank you for using Portalix"),
+              "the engine's line, %r and the closing screen: %r" % (said, rows), final)
+        check(final.exit_status == 0, "exit status %s" % final.exit_status, final)
