@@ -4,6 +4,8 @@
 // chosen, what each engine gets, a failed end said in one line).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "tools/starter/engines.h"
 #include "tools/starter/game_files.h"
 #include "tools/starter/game_start.h"
+#include "tools/starter/host_folders.h"
 #include "tools/starter/response_file.h"
 
 using namespace starter;
@@ -123,6 +126,32 @@ TEST(GameFilesTest, EveryDriveIsItsOwnRootOnWindows) {
     } drives;
     EXPECT_EQ(findGameFile("d:\\games\\X.WAD", {"."}, drives, HostRoots{windowsRoot, 'C'}), "D:/Games/x.wad");
     EXPECT_EQ(splitFolderList("C:\\wads;;D:\\more;", ';'), (Words{"C:\\wads", "D:\\more"}));
+}
+
+// The host's own folders, names beyond ASCII included (UTF-8 on every
+// host, whatever the Windows code page).
+TEST(GameFilesTest, TheHostsFoldersAreListedAsTheyAre) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "px-starter-test";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Games" / "Doom");
+    const auto u8 = [](const char* name) {
+        return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
+    };
+    for (const auto& file : {root / "My_Long-Mod.wad", root / u8("caf\xC3\xA9.wad"),
+                             root / "Games" / "Doom" / "LEVELS.WAD"}) {
+        std::ofstream(file) << "PWAD";
+    }
+    const std::u8string rootName = root.u8string();
+    const std::string folder(reinterpret_cast<const char*>(rootName.data()), rootName.size());
+    const HostFolders host;
+    const HostRoots roots{posixRoot, 'C'};
+    EXPECT_EQ(findGameFile("MY_LONG-MOD.WAD", {folder}, host, roots), folder + "/My_Long-Mod.wad");
+    EXPECT_EQ(findGameFile("CAF\xC3\xA9.WAD", {folder}, host, roots), folder + "/caf\xC3\xA9.wad");
+    EXPECT_EQ(findGameFile("games\\DOOM\\levels.wad", {folder}, host, roots), folder + "/Games/Doom/LEVELS.WAD");
+    EXPECT_EQ(findGameFile("games", {folder}, host, roots), std::nullopt);
+    EXPECT_EQ(readWholeFile(folder + "/Games/Doom/LEVELS.WAD"), "PWAD");
+    EXPECT_EQ(readWholeFile(folder + "/Games"), std::nullopt);
+    std::filesystem::remove_all(root);
 }
 
 TEST(EnginesTest, EachEngineLosesOnlyWhatItFailsOn) {
