@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
     prepareProcess();
     const ArgumentsAnswer arguments = answerArguments(argc, argv);
     if (!arguments.runLauncher) return arguments.exitCode;
+    // The game starter is a command of its own: the choices reach it as
+    // the variables it reads.
+    if (arguments.engine != nullptr) setenv("PORTALIX_ENGINE", arguments.engine, 1);
+    if (arguments.iwad != nullptr) setenv("PORTALIX_IWAD", arguments.iwad, 1);
 
     PosixTerminal terminal;
     const TerminalOpening opening = terminal.open();

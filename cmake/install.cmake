@@ -45,7 +45,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/doc/copyright
 
 install(TARGETS portalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS portalix-command RUNTIME DESTINATION ${PORTALIX_LIBEXEC_FOLDER})
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/DOOM2 DESTINATION ${PORTALIX_LIBEXEC_FOLDER})
+install(TARGETS portalix-starter RUNTIME DESTINATION ${PORTALIX_LIBEXEC_FOLDER})
 install(FILES ${CMAKE_BINARY_DIR}/doc/portalix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # A statically linked position-independent program has no NEEDED entries,
 # which lintian takes for a shared library that names none of its own.
@@ -75,5 +75,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: the libraries the programs really link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chocolate-doom | crispy-doom | dsda-doom, freedoom")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chocolate-doom | crispy-doom | woof-doom | dsda-doom, freedoom")
 include(CPack)

@@ -18,12 +18,14 @@ target_link_libraries(portalix PRIVATE portalix_windows portalix_core)
 target_link_options(portalix PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The game starter beside the program, as the zip has it, so that the
-# build folder works as a game folder too.
+# build folder works as a game folder too: DOOM2.CMD, which cmd.exe finds
+# as DOOM2, and the program it starts.
+include(${CMAKE_SOURCE_DIR}/cmake/starter.cmake)
 configure_file(${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/DOOM2.CMD COPYONLY)
 
 # What the zip holds: the program, the game starter and the README, all
 # in one folder that goes beside the game.
-install(TARGETS portalix RUNTIME DESTINATION .)
+install(TARGETS portalix portalix-starter RUNTIME DESTINATION .)
 # The README as Windows' editors read it: README.txt, with CR LF line ends.
 file(READ ${CMAKE_SOURCE_DIR}/README.md portalix_readme)
 string(REPLACE "\n" "\r\n" portalix_readme "${portalix_readme}")
@@ -55,8 +57,11 @@ if(PORTALIX_TESTS)
 
     file(GLOB PORTALIX_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/windows/unit/*.cpp)
-    add_executable(portalix_windows_tests ${PORTALIX_WINDOWS_TEST_SOURCES})
-    target_link_libraries(portalix_windows_tests PRIVATE portalix_windows portalix_common portalix_core
+    # The game starter's rules hold on Windows too (its drives, its list
+    # separator): its tests run here as well.
+    add_executable(portalix_windows_tests ${PORTALIX_WINDOWS_TEST_SOURCES}
+        ${CMAKE_SOURCE_DIR}/tests/unit/game_starter_test.cpp)
+    target_link_libraries(portalix_windows_tests PRIVATE portalix_windows portalix_starter_parts portalix_common portalix_core
         gtest gtest_main)
     target_link_options(portalix_windows_tests PRIVATE -static)
     # One test program under Wine: starting Wine once per test case would

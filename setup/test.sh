@@ -6,7 +6,7 @@
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
-"$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom
+"$repo/setup/packages.sh" tmux python3 chocolate-doom crispy-doom woof-doom dsda-doom freedoom
 ctest --test-dir "$repo/build/dev" --output-on-failure
 
 # The installed program and the .deb, each run from where it lies, and the

@@ -5,7 +5,7 @@ import subprocess
 
 from harness import check
 
-USAGE_FIRST_LINE = "Usage: portalix [--help | --version]"
+USAGE_FIRST_LINE = "Usage: portalix [--engine NAME] [--iwad FILE]"
 
 
 def run(ctx, args, stdout=subprocess.PIPE):
@@ -23,6 +23,12 @@ def test_help_version_and_refused_arguments(ctx):
         (["--help", "--version"], 2, "", 1),
         (["--version", "extra"], 2, "", 1),
         ([""], 2, "", 1),
+        (["--engine"], 2, "", 1),
+        (["--iwad", ""], 2, "", 1),
+        (["--engine", "woof", "--engine", "woof"], 2, "", 1),
+        (["--engine", "woof", "--iwad", "doom2.wad", "extra"], 2, "", 1),
+        (["--iwad", "doom2.wad", "--help"], 2, "", 1),
+        (["--engine", "woof", "--iwad", "doom2.wad"], 1, "\r\nPortalix needs a terminal\r\n", 0),
         ([], 1, "\r\nPortalix needs a terminal\r\n", 0),  # without arguments: the launcher itself
     ]
     for args, status, out_start, error_lines in cases:

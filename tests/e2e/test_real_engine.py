@@ -1,5 +1,5 @@
 """The whole chain with a real engine: Portalix, the shipped COMMAND.COM,
-scripts/DOOM2 and chocolate-doom playing a demo headless."""
+the game starter DOOM2 and chocolate-doom playing a demo headless."""
 import os
 import shlex
 import shutil

@@ -1,7 +1,6 @@
 // The shipped interpreter's own rules: wildcards, the 8.3 columns, the
 // words of a command line, finding a program without regard to case, and
-// the DIR listing with its pages, and the game's file arguments found as
-// the PC would find them.
+// the DIR listing with its pages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 
 #include "tools/command/dir_listing.h"
 #include "tools/command/dos_names.h"
-#include "tools/command/file_arguments.h"
 #include "tools/command/program_lookup.h"
 
 using namespace interpreter;
@@ -135,48 +133,6 @@ TEST_F(ProgramLookupTest, AWordWithASlashIsAPathOfItsOwn) {
     file("bin1/game", 0755);
     EXPECT_EQ(findProgram(root_ + "/bin1/game", nullptr), root_ + "/bin1/game");
     EXPECT_EQ(findProgram(root_ + "/bin1/GAME", nullptr), std::nullopt);
-}
-
-// A short folder name, so that the full name C:\TMP\PX...\ reaches it.
-class FileArgumentsTest : public ::testing::Test {
-protected:
-    FileArgumentsTest() {
-        char pattern[] = "/tmp/pxXXXXXX";
-        root_ = mkdtemp(pattern);
-        char previous[4096];
-        previous_ = getcwd(previous, sizeof previous);
-        EXPECT_EQ(chdir(root_.c_str()), 0);
-        std::filesystem::create_directories(root_ + "/games/doom");
-        for (const char* name : {"MYRUN.TXT", "mymod.wad", "PARAMETE.RS", "games/doom/LEVELS.WAD", "caf\xC3\xA9.wad"})
-            std::ofstream(root_ + "/" + name) << "x";
-    }
-    ~FileArgumentsTest() override {
-        EXPECT_EQ(chdir(previous_.c_str()), 0);
-        std::filesystem::remove_all(root_);
-    }
-    std::string root_;
-    std::string previous_;
-};
-
-TEST_F(FileArgumentsTest, ResponseFileAndFileGroupNamesFindTheHostFiles) {
-    using Words = std::vector<std::string>;
-    std::string dosRoot = "C:" + root_;
-    for (char& c : dosRoot) c = c == '/' ? '\\' : c;
-    const struct {
-        Words given;
-        Words resolved;
-    } cases[] = {
-        {{"@myrun.txt", "-WARP", "01"}, {"@MYRUN.TXT", "-WARP", "01"}},
-        {{"@parameters"}, {"@PARAMETE.RS"}},
-        {{"@" + dosRoot + "\\myrun.txt"}, {"@" + root_ + "/MYRUN.TXT"}},
-        {{"-devparm", "-FILE", "MYMOD.WAD", "NOSUCH.WAD", "GAMES\\DOOM\\LEVELS.WAD", "-nomonsters", "MYMOD.WAD"},
-         {"-devparm", "-FILE", "mymod.wad", "NOSUCH.WAD", "games/doom/LEVELS.WAD", "-nomonsters", "MYMOD.WAD"}},
-        {{"-file", "CAF\xC3\xA9.WAD", "-FILE", "mymod.wad"}, {"-file", "caf\xC3\xA9.wad", "-FILE", "mymod.wad"}},
-        // Nothing found, or not a name: left for the game to report.
-        {{"@", "@nosuch.txt", "@D:myrun.txt", "@my*.txt", "@games", "@MYRUN.TXT\xFF", "MYMOD.WAD"},
-         {"@", "@nosuch.txt", "@D:myrun.txt", "@my*.txt", "@games", "@MYRUN.TXT\xFF", "MYMOD.WAD"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(resolveFileArguments(c.given), c.resolved) << c.given[0];
 }
 
 std::tm at(int year, int month, int day, int hour, int minute) {

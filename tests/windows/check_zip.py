@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the zip that cpack -G ZIP makes in a windows build folder: it holds
-portalix.exe, DOOM2.CMD and README.txt side by side, with no folder around
-them, and the starter and the README have CR LF line ends.
+portalix.exe, DOOM2.CMD, the program it starts (portalix-doom2.exe) and
+README.txt side by side, with no folder around them, and the starter and
+the README have CR LF line ends.
 
 usage: check_zip.py BUILD_DIR
 """
@@ -27,7 +28,7 @@ def main():
         readme = z.read("README.txt") if "README.txt" in names else b""
         program = z.read("portalix.exe")[:2] if "portalix.exe" in names else b""
     failures = []
-    if names != ["DOOM2.CMD", "README.txt", "portalix.exe"]:
+    if names != ["DOOM2.CMD", "README.txt", "portalix-doom2.exe", "portalix.exe"]:
         failures.append("the zip holds %s" % names)
     if program != b"MZ":
         failures.append("portalix.exe is not a Windows program")

@@ -230,6 +230,9 @@ class Session(Polling, XKeys):
         game = "DOOM2.CMD" if starter else "DOOM2.EXE"
         shutil.copy(self.ctx.paths["starter" if starter else "helper"], os.path.join(folder, game))
         self.harness_files = {"portalix.exe", game, "RUNTEST.CMD"}
+        if starter:  # DOOM2.CMD starts the starter's program beside it
+            shutil.copy(self.ctx.paths["starter_program"], os.path.join(folder, "portalix-doom2.exe"))
+            self.harness_files.add("portalix-doom2.exe")
         if tail:
             shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "TAIL.EXE"))
             env["COMSPEC"] = self.wine.path_of(os.path.join(folder, "TAIL.EXE"))

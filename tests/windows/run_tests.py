@@ -46,7 +46,8 @@ def main():
 
     build = os.path.abspath(args.build)
     paths = {"program": os.path.join(build, "portalix.exe"), "helper": os.path.join(build, "console_helper.exe"),
-             "starter": os.path.join(build, "DOOM2.CMD")}
+             "starter": os.path.join(build, "DOOM2.CMD"),
+             "starter_program": os.path.join(build, "portalix-doom2.exe")}
     for path in paths.values():
         if not os.path.isfile(path):
             print("windows: %s not found" % path)

@@ -1,10 +1,10 @@
 // The command interpreter that ships beside Portalix. It takes one command
 // line behind "/C": DIR is its own; any other first word names a program,
 // which replaces the interpreter with the rest of the line as its
-// arguments, its file arguments ("@name", the -FILE names) found the way
-// the PC's system finds files. Nothing is quoted, expanded or redirected,
-// so a line typed into a menu can start the program it names and nothing
-// else.
+// arguments. Nothing is quoted, expanded or redirected, so a line typed
+// into a menu can start the program it names and nothing else. The game's
+// own file names (its parameter file, its PWADs) are found by the game
+// starter DOOM2, which knows how each engine takes them.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,7 +13,6 @@
 
 #include "tools/command/dir_command.h"
 #include "tools/command/dos_names.h"
-#include "tools/command/file_arguments.h"
 #include "tools/command/program_lookup.h"
 
 namespace {
@@ -27,11 +26,9 @@ int badCommand() {
 int startProgram(const std::vector<std::string>& words, const std::string& ownFolder) {
     const auto program = interpreter::findProgram(words[0], std::getenv("PATH"), ownFolder);
     if (!program) return badCommand();
-    // The names the program is to open, as the PC's system would find them.
-    std::vector<std::string> arguments = interpreter::resolveFileArguments({words.begin() + 1, words.end()});
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program->c_str()));
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (auto word = words.begin() + 1; word != words.end(); ++word) argv.push_back(const_cast<char*>(word->c_str()));
     argv.push_back(nullptr);
     execv(program->c_str(), argv.data());
     return badCommand(); // found, but not a program this system can run
