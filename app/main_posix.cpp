@@ -1,7 +1,9 @@
-// Start-up on a POSIX host: the user's terminal is opened and checked
-// before anything on it changes, then taken over, and the run begins.
+// Start-up on a POSIX host: the locale's character set is taken for the
+// terminal's, the user's terminal is opened and checked before anything on
+// it changes, then taken over, and the run begins.
 // Every way out gives the terminal back: the core's own ends through
 // restoreConsole, signals through their handlers.
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
     const ArgumentsAnswer arguments = answerArguments(argc, argv);
     if (!arguments.runLauncher) return arguments.exitCode;
 
+    // The character set only: numbers and messages stay as the C locale has them.
+    std::setlocale(LC_CTYPE, "");
     PosixTerminal terminal;
     const TerminalOpening opening = terminal.open();
     if (opening != TerminalOpening::opened) return failedStartup(opening);
