@@ -3,11 +3,12 @@ keypad's application mode while it runs (and not after), the sixteen
 colours under a direct-colour entry, Esc and a key typed apart, a terminfo
 entry that is a FIFO, and the locale's character set."""
 import os
+import signal
 import subprocess
 import time
 
-from harness import (LEVEL_PROMPT, LEVEL_PROMPT_ROW, check, check_welcome, is_main_menu, open_level_menu, serial,
-                     terminal_type, to_main_menu, wait_welcome)
+from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_PROMPT, LEVEL_PROMPT_ROW, check, check_welcome,
+                     is_main_menu, open_level_menu, serial, terminal_type, to_main_menu, wait_welcome)
 from test_terminal_answers import WELCOME_TEXT, PtyRun
 
 LATIN1_LOCALE = "en_US.ISO-8859-1"
@@ -40,8 +41,30 @@ def test_keypad_mode_while_running_and_given_back_at_the_end(ctx):
     s.keys("Enter")
     s.wait_for(is_main_menu, "the main menu after level 2")
     s.keys("6")
-    s.wait_for(lambda x: any(x.row_text(r) == "rc=0" for r in range(1, 26)), "the shell after the end")
+    check_given_back(s, "rc=0")
+
+
+def check_given_back(s, status_line):
+    s.wait_for(lambda x: any(x.row_text(r).startswith(status_line) for r in range(1, 26)),
+               "%s from the shell" % status_line)
     check(keypad_flags(s) == "00", "keypad modes after the end: %s, expected both off" % keypad_flags(s))
+
+
+def test_the_keypad_mode_is_given_back_after_a_break_and_a_signal(ctx):
+    for end in ("break", "signal"):
+        s = ctx.sub(end).session().start(shell_after=True)
+        to_main_menu(s)
+        open_level_menu(s)
+        check(keypad_flags(s) == "11", "keypad modes while running: %s" % keypad_flags(s))
+        if end == "break":
+            s.keys("C-c")
+            s.wait_for(lambda x: any(x.row_text(r) == HIT_ANY_KEY for r in range(1, 26)), "the exit prompt")
+            time.sleep(0.3)  # keys during the prompt's pause are discarded
+            s.keys("x")
+            check_given_back(s, "rc=%d" % FAILURE_EXIT_STATUS)
+        else:
+            os.kill(s.program_pid(), signal.SIGTERM)
+            check_given_back(s, "rc=%d" % (128 + signal.SIGTERM))
 
 
 def test_direct_colour_entry_shows_the_sixteen_colours(ctx):
