@@ -171,21 +171,18 @@ void PosixTerminal::updateInputModes() {
     wanted.keypad = reading && !codes_->keypadOn.empty();
     wanted.metaEscape = reading && metaEscapeAvailable_;
     wanted.keyReporting = reading && keyReportingAvailable_;
-    std::string out;
-    switchMode(out, modes_.keypad, wanted.keypad, codes_->keypadOn.c_str(), codes_->keypadOff.c_str());
-    switchMode(out, modes_.metaEscape, wanted.metaEscape, key_reporting::metaEscapeOn, key_reporting::metaEscapeOff);
-    switchMode(out, modes_.keyReporting, wanted.keyReporting, key_reporting::enable, key_reporting::disable);
+    const std::string change = switchModes(modes_, wanted);
     modes_ = wanted;
-    if (!out.empty()) writeAll(out);
-    std::string off;
-    std::string on;
-    switchMode(off, wanted.keyReporting, false, key_reporting::enable, key_reporting::disable);
-    switchMode(off, wanted.metaEscape, false, key_reporting::metaEscapeOn, key_reporting::metaEscapeOff);
-    switchMode(off, wanted.keypad, false, codes_->keypadOn.c_str(), codes_->keypadOff.c_str());
-    switchMode(on, false, wanted.keypad, codes_->keypadOn.c_str(), codes_->keypadOff.c_str());
-    switchMode(on, false, wanted.metaEscape, key_reporting::metaEscapeOn, key_reporting::metaEscapeOff);
-    switchMode(on, false, wanted.keyReporting, key_reporting::enable, key_reporting::disable);
-    terminal_signals::setInputModes(off, on);
+    if (!change.empty()) writeAll(change);
+    terminal_signals::setInputModes(switchModes(wanted, InputModes{}), switchModes(InputModes{}, wanted));
+}
+
+std::string PosixTerminal::switchModes(const InputModes& from, const InputModes& to) const {
+    std::string out;
+    switchMode(out, from.keypad, to.keypad, codes_->keypadOn.c_str(), codes_->keypadOff.c_str());
+    switchMode(out, from.metaEscape, to.metaEscape, key_reporting::metaEscapeOn, key_reporting::metaEscapeOff);
+    switchMode(out, from.keyReporting, to.keyReporting, key_reporting::enable, key_reporting::disable);
+    return out;
 }
 
 void PosixTerminal::suspendKeyReporting() {

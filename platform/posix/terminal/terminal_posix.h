@@ -79,6 +79,12 @@ public:
     void resumeKeyReporting();
 
 private:
+    struct InputModes {
+        bool keypad = false;
+        bool metaEscape = false;
+        bool keyReporting = false;
+    };
+
     void enterRawMode();
     void askKeyReporting();
     bool awaitingAnswer(int64_t now_ms) const;
@@ -87,6 +93,7 @@ private:
     void keepUnread(const uint8_t* bytes, size_t count, bool whole);
     void takeAnswers();
     void updateInputModes();
+    std::string switchModes(const InputModes& from, const InputModes& to) const;
     bool waitForInput(int32_t timeout_ms);
     bool readInput();
     bool feedDecoder();
@@ -128,13 +135,7 @@ private:
     bool keyReportingAvailable_ = false;
     bool metaEscapeAvailable_ = false; // known, and reset by the user
     bool inputModesSuspended_ = false;
-    // The input modes as they are on the terminal now.
-    struct InputModes {
-        bool keypad = false;
-        bool metaEscape = false;
-        bool keyReporting = false;
-    };
-    InputModes modes_{};
+    InputModes modes_{}; // as they are on the terminal now
 };
 
 // Milliseconds on the monotonic clock.
