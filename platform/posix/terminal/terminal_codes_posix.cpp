@@ -147,8 +147,6 @@ ParameterCode parameterOrNone(const terminfo::Entry& entry, const char* capabili
     return value == nullptr ? ParameterCode{} : ParameterCode{withoutPadding(value).c_str()};
 }
 
-// Colours through setaf/setab. A terminal with fewer than 16 colours shows
-// the bright foregrounds through bold, as the PC's own 8-colour cards did.
 // Colour numbers that are RGB values: ncurses' RGB capability (a flag,
 // a number or a string), or as many colours as 24 bits give.
 bool directColor(const terminfo::Entry& entry) {
@@ -157,6 +155,9 @@ bool directColor(const terminfo::Entry& entry) {
            entry.number("colors") >= rgbColors;
 }
 
+// Colours through setaf/setab. A terminal with fewer than 16 colours shows
+// the bright foregrounds through bold, as the PC's own 8-colour cards did;
+// a direct-colour one keeps xterm's SGR, whose colours are the palette's.
 void fillTerminfoColors(TerminalCodes& codes, const terminfo::Entry& entry) {
     const int colors = entry.number("colors");
     if (colors < 8 || entry.string("setaf") == nullptr || entry.string("setab") == nullptr) return;
