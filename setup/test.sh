@@ -6,7 +6,12 @@
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
-"$repo/setup/packages.sh" tmux python3 chocolate-doom crispy-doom woof-doom dsda-doom freedoom
+# The terminal's tests also need the entries of ncurses-term (xterm-direct,
+# rxvt-unicode) and a locale whose character set is not UTF-8; the tests
+# play every engine.
+"$repo/setup/packages.sh" tmux python3 chocolate-doom crispy-doom woof-doom dsda-doom freedoom \
+    ncurses-term locales
+"$repo/setup/latin1-locale.sh"
 ctest --test-dir "$repo/build/dev" --output-on-failure
 
 # The installed program and the .deb, each run from where it lies, and the

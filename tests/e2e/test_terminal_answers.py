@@ -12,7 +12,7 @@ import time
 
 from harness import check, serial
 
-QUESTION = b"\x1b[?u\x1b[c"      # key reporting?, then the device attributes
+QUESTION = b"\x1b[?u\x1b[?1036$p\x1b[c"  # key reporting?, metaSendsEscape?, then the device attributes
 ENABLE = b"\x1b[>25u"
 DISABLE = b"\x1b[<u"
 MAIN_MENU_TEXT = b"Exit Portalix."
@@ -20,17 +20,19 @@ WELCOME_TEXT = b"Press a key to get on with it."
 
 
 class PtyRun:
-    """Portalix with a pseudo-terminal of 80x25 as its controlling terminal."""
+    """Portalix with a pseudo-terminal of 80x25 as its controlling terminal;
+    env: variables besides (or instead of) PATH, HOME, TERM, LANG and COMSPEC."""
 
-    def __init__(self, ctx):
+    def __init__(self, ctx, env=None):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.modes_before = termios.tcgetattr(self.slave)
         self.output = b""
-        env = {"PATH": "/usr/bin:/bin", "HOME": ctx.home, "TERM": "xterm", "LANG": "C.UTF-8",
-               "COMSPEC": ctx.recorder()}
+        variables = {"PATH": "/usr/bin:/bin", "HOME": ctx.home, "TERM": "xterm", "LANG": "C.UTF-8",
+                     "COMSPEC": ctx.recorder()}
+        variables.update(env or {})
         self.process = subprocess.Popen(
-            [ctx.portalix], stdin=self.slave, stdout=self.slave, stderr=self.slave, cwd=ctx.tmp, env=env,
+            [ctx.portalix], stdin=self.slave, stdout=self.slave, stderr=self.slave, cwd=ctx.tmp, env=variables,
             start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         ctx.children.append(self)
 

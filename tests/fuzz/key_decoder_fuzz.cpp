@@ -1,6 +1,7 @@
 // Random terminal input for the key decoder: bytes fed in random pieces,
-// with the lone-Esc timeout at random points and the events drained now
-// and then. The decoder must never crash, hang or report a key event
+// with the ends of reads and the lone-Esc timeout at random points and the
+// events drained now and then, in UTF-8 or in a set of one byte a
+// character. The decoder must never crash, hang or report a key event
 // that is neither a press nor a modifier.
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +10,20 @@
 #include "platform/posix/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    KeyDecoder decoder;
+    TypedCharacters typed{};
+    typed.utf8 = size == 0 || (data[0] & 1) == 0;
+    for (int byte = 0; byte < 128; ++byte) typed.byteCode[byte] = static_cast<uint8_t>(byte % 3 == 0 ? 0 : 128 + byte);
+    KeyDecoder decoder{typed};
     size_t at = 0;
     while (at < size) {
         // Each piece starts with a control byte: the piece's length, and
-        // whether a timeout and a drain follow it.
+        // whether it ends a read, and whether a timeout and a drain follow.
         const uint8_t control = data[at++];
         const size_t length = control & 0x1F;
         const size_t count = length < size - at ? length : size - at;
         decoder.feed(data + at, count);
         at += count;
+        if ((control & 0x80) != 0) decoder.endOfRead();
         if ((control & 0x20) != 0 && decoder.pending()) decoder.timeout();
         if ((control & 0x40) != 0) {
             KeyEvent event{};

@@ -198,6 +198,48 @@ TEST(KeyDecoder, TimeoutDecidesWhatIsHeld) {
     }
 }
 
+// Each case: the reads the terminal's bytes came in, and the keys. A
+// terminal writes Alt with a key in one go, so an Esc that ends a read is
+// the Esc key unless a sequence goes on from it.
+TEST(KeyDecoder, AnEscThatEndedAReadIsTheEscKeyBeforeAnyOtherKey) {
+    struct Reads {
+        std::vector<std::string> reads;
+        std::vector<std::pair<int, int>> keys;
+    };
+    const Reads cases[] = {
+        {{"\x1b", "x"}, {{27, 0x01}, {'x', 0x2D}}},
+        {{"\x1bx"}, {{0, 0x2D}}},                         // Alt-x
+        {{"\x1b", "[A"}, {{0, 0x48}}},                     // Up, split on a slow link
+        {{"\x1b", "OP"}, {{0, 0x3B}}},                     // F1 likewise
+        {{"ab\x1b", "\x1b[B"}, {{'a', 0x1E}, {'b', 0x30}, {27, 0x01}, {0, 0x50}}},
+        {{"\x1b", "\xc3\xa9"}, {{27, 0x01}, {130, 0}}},
+        {{"\x1b", "\x1b", "1"}, {{27, 0x01}, {27, 0x01}, {'1', 0x02}}},
+    };
+    for (const Reads& c : cases) {
+        KeyDecoder decoder;
+        std::vector<std::pair<int, int>> keys;
+        for (const std::string& read : c.reads) {
+            feed(decoder, read);
+            decoder.endOfRead();
+            for (const KeyEvent& event : drain(decoder)) keys.emplace_back(event.key.charCode, event.key.scanCode);
+        }
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.reads);
+        EXPECT_FALSE(decoder.pending()) << testing::PrintToString(c.reads);
+    }
+}
+
+// One byte a character: each byte stands for the code its table gives.
+TEST(KeyDecoder, ASingleByteSetTypesTheCodesOfItsTable) {
+    TypedCharacters latin1{};
+    latin1.utf8 = false;
+    latin1.byteCode[0xE9 - 0x80] = 130; // e with an acute accent
+    KeyDecoder decoder{latin1};
+    feed(decoder, "\xe9\xc3\xa9" "a");
+    std::vector<int> codes;
+    for (const KeyEvent& event : drain(decoder)) codes.push_back(event.key.charCode);
+    EXPECT_EQ(codes, (std::vector<int>{130, 'a'})) << "bytes without a code are dropped, not taken as UTF-8";
+}
+
 TEST(KeyDecoder, KeysTypedTogetherComeOutInOrder) {
     const auto events = decodeWhole("1\x1b[A\xc3\xa9\x1bx\r");
     std::vector<std::pair<int, int>> keys;

@@ -70,7 +70,9 @@ TEST(KeyReportingProbe, TakesTheAnswersOutOfTheInputHoweverTheyAreSplit) {
         std::string keys;
         bool keyReporting;
         bool complete;
+        key_reporting::ModeState metaEscape = key_reporting::ModeState::unknown;
     };
+    constexpr key_reporting::ModeState reset = key_reporting::ModeState::reset;
     const Case cases[] = {
         {{}, "", false, false},
         {{{0, "\x1b[?62;22c"}}, "", false, true},                      // xterm, tmux: no key reporting
@@ -83,6 +85,9 @@ TEST(KeyReportingProbe, TakesTheAnswersOutOfTheInputHoweverTheyAreSplit) {
         {{{0, "\x1b[?62c\x1b[?1u"}}, "\x1b[?1u", false, true},       // after the answer, all is keys
         {{{0, "\x1b[?6"}, {1000, "2c"}}, "2c", false, false},           // held too long: dropped
         {{{0, "\x1b[?1;2$y"}}, "\x1b[?1;2$y", false, false},          // another reply: for the decoder
+        {{{0, "\x1b[?0u\x1b[?1036;2$y\x1b[?62c"}}, "", true, true, reset}, // metaSendsEscape known, off
+        {{{0, "\x1b[?1036;2"}, {50, "$"}, {90, "y\x1b[?62c"}}, "", false, true, reset},
+        {{{0, "a\x1b[?1036;2$x"}}, "a\x1b[?1036;2$x", false, false},    // no answer after all
     };
     for (const Case& c : cases) {
         key_reporting::AnswerFilter filter;
@@ -96,6 +101,7 @@ TEST(KeyReportingProbe, TakesTheAnswersOutOfTheInputHoweverTheyAreSplit) {
         EXPECT_EQ(std::string(keys.begin(), keys.end()), c.keys) << testing::PrintToString(all);
         EXPECT_EQ(filter.keyReporting(), c.keyReporting) << testing::PrintToString(all);
         EXPECT_EQ(filter.complete(), c.complete) << testing::PrintToString(all);
+        EXPECT_EQ(filter.metaEscape(), c.metaEscape) << testing::PrintToString(all);
     }
 }
 

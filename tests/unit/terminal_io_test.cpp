@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/posix/terminal/terminal_posix.h"
+#include "platform/posix/terminal/terminfo_posix.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
         type(earlyAnswer());
         ASSERT_TRUE(terminal.takeOver());
         taken_ = true;
-        drainOutput();
+        start_ = drainOutput();
     }
     // What the terminal has answered to the question before it is asked.
     virtual std::string earlyAnswer() const { return "\x1b[?62c"; } // device attributes: no key reporting
@@ -80,6 +82,7 @@ protected:
     int master_ = -1;
     std::string slavePath_;
     bool taken_ = false;
+    std::string start_; // what the take-over sent
 };
 
 TEST_F(PtyTerminal, RawWhileTakenAndAsFoundAfterwards) {
@@ -177,6 +180,67 @@ TEST_F(PtyTerminal, AResizeDuringAKeyWaitRedrawsTheLastFrame) {
     EXPECT_NE(drainOutput().find("menu"), std::string::npos);
 }
 
+// The start and the end on a terminal of a given type: the entry's keypad
+// mode while taken, and at the end the cursor as the entry gives it back,
+// its shape (Se) before cnorm, whose blink reset a shape set after it would
+// undo; a shape only where the entry describes one.
+struct EntryEnds {
+    const char* type;
+    const char* keypadOn;
+    const char* keypadOff;
+    const char* cursorBack; // the last bytes of the end
+    bool shapes;
+};
+
+void PrintTo(const EntryEnds& ends, std::ostream* out) { *out << ends.type; }
+
+class PtyTerminalOfType : public PtyTerminal, public testing::WithParamInterface<EntryEnds> {
+protected:
+    void SetUp() override {
+        const char* term = std::getenv("TERM");
+        hadTerm_ = term != nullptr;
+        if (hadTerm_) term_ = term;
+        ASSERT_TRUE(terminfo::Entry{}.load(GetParam().type)) << GetParam().type << " needs ncurses-term";
+        setenv("TERM", GetParam().type, 1);
+        PtyTerminal::SetUp();
+    }
+    void TearDown() override {
+        PtyTerminal::TearDown();
+        if (hadTerm_) setenv("TERM", term_.c_str(), 1);
+        else unsetenv("TERM");
+    }
+    std::string earlyAnswer() const override { return ""; }
+
+    bool hadTerm_ = false;
+    std::string term_;
+};
+
+TEST_P(PtyTerminalOfType, TheEndGivesBackTheKeypadAndTheCursorAsTheEntryHasThem) {
+    const EntryEnds& ends = GetParam();
+    Screen screen;
+    terminal.present(screen, CursorView{CursorShape::underline, Position{1, 1}});
+    const std::string during = drainOutput();
+    terminal.giveBack(Position{25, 1});
+    taken_ = false;
+    const std::string end = drainOutput();
+    const std::string all = start_ + during + end;
+    EXPECT_NE(start_.find(ends.keypadOn), std::string::npos) << testing::PrintToString(start_);
+    EXPECT_NE(end.find(ends.keypadOff), std::string::npos) << testing::PrintToString(end);
+    const std::string cursorBack = ends.cursorBack;
+    ASSERT_GE(end.size(), cursorBack.size());
+    EXPECT_EQ(end.substr(end.size() - cursorBack.size()), cursorBack) << testing::PrintToString(end);
+    EXPECT_EQ(all.find(" q") != std::string::npos, ends.shapes) << testing::PrintToString(all);
+}
+
+const EntryEnds entryEnds[] = {
+    {"xterm", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q\x1b[?12l\x1b[?25h", true},
+    {"rxvt-unicode", "\x1b=", "\x1b>", "\x1b(B\x1b[?12l\x1b[?25h", false},
+};
+INSTANTIATE_TEST_SUITE_P(Entries, PtyTerminalOfType, testing::ValuesIn(entryEnds),
+                         [](const testing::TestParamInfo<EntryEnds>& entry) {
+                             return std::string(entry.param.type[0] == 'x' ? "xterm" : "urxvt");
+                         });
+
 // The terminal has not answered the question yet when the run begins.
 class UnansweredPtyTerminal : public PtyTerminal {
 protected:
@@ -191,6 +255,37 @@ TEST_F(UnansweredPtyTerminal, AnAnswerSplitOverReadsIsNotTypedKeys) {
     EXPECT_EQ(event.key.charCode, 'x') << "the answer's ESC, 6 or 2 was taken as a key";
     EXPECT_FALSE(terminal.nextEvent(event, 50));
 }
+
+// xterm's metaSendsEscape is asked for where the terminal says it has the
+// mode and the user has it off, and is given back at the end; where the
+// user has it on, or the terminal knows no such mode, it is left alone.
+struct ModeAnswer {
+    const char* answer;
+    bool switched;
+};
+
+void PrintTo(const ModeAnswer& mode, std::ostream* out) { *out << testing::PrintToString(mode.answer); }
+
+class MetaEscapeAnswer : public UnansweredPtyTerminal, public testing::WithParamInterface<ModeAnswer> {};
+
+TEST_P(MetaEscapeAnswer, MetaSendsEscapeIsOnWhileTakenWhereTheUserHadItOff) {
+    EXPECT_NE(start_.find("\x1b[?1036$p"), std::string::npos);
+    type(std::string(GetParam().answer) + "\x1b[?62c");
+    KeyEvent event{};
+    EXPECT_FALSE(terminal.nextEvent(event, 100)) << "the answer is no key";
+    EXPECT_EQ(drainOutput().find("\x1b[?1036h") != std::string::npos, GetParam().switched);
+    terminal.giveBack(Position{25, 1});
+    taken_ = false;
+    EXPECT_EQ(drainOutput().find("\x1b[?1036l") != std::string::npos, GetParam().switched);
+}
+
+const ModeAnswer modeAnswers[] = {
+    {"\x1b[?1036;2$y", true},  // reset: set while taken
+    {"\x1b[?1036;1$y", false}, // already set
+    {"\x1b[?1036;0$y", false}, // not known
+    {"", false},               // no answer
+};
+INSTANTIATE_TEST_SUITE_P(Answers, MetaEscapeAnswer, testing::ValuesIn(modeAnswers));
 
 TEST_F(UnansweredPtyTerminal, ALateAnswerStillTurnsTheKeyReportingOn) {
     std::thread answer = typeLater({{250, "\x1b[?1u\x1b[?62c"}});
@@ -256,6 +351,7 @@ TEST(SignalEnd, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
             out.append(chunk, static_cast<size_t>(n));
         }
         EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << strsignal(signal);
+        EXPECT_NE(out.find(terminalCodes(nullptr).keypadOff), std::string::npos) << strsignal(signal);
         close(slave);
         close(master);
     }

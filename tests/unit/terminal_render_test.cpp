@@ -257,13 +257,14 @@ TEST(FrameOnALargerTerminal, GridStaysInTheTopLeftCorner) {
 }
 
 // Codes from the terminfo entries installed with ncurses: bright colours
-// through setaf where there are 16, through bold where there are 8.
+// through setaf where there are 16, through bold where there are 8, and
+// as the palette's own where setaf takes RGB values (xterm-direct).
 TEST(TerminfoCodes, BrightForegroundsByColourCountOfTheEntry) {
     struct Entry {
         const char* type;
         bool bold;
     };
-    for (const Entry entry : {Entry{"xterm-256color", false}, Entry{"xterm", true}}) {
+    for (const Entry entry : {Entry{"xterm-256color", false}, Entry{"xterm", true}, Entry{"xterm-direct", false}}) {
         const TerminalCodes codes = terminalCodes(entry.type);
         FrameBuilder builder{codes};
         Screen screen;

@@ -327,6 +327,8 @@ void KeyDecoder::feed(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) feedByte(bytes[i]);
 }
 
+void KeyDecoder::endOfRead() { escapeEndedRead_ = state_ == State::escape && !inPaste_; }
+
 bool KeyDecoder::pending() const {
     return state_ != State::ground || utf8Missing_ > 0 || inPaste_;
 }
@@ -335,6 +337,7 @@ void KeyDecoder::timeout() {
     utf8Missing_ = 0;
     flushPasteHeld();
     inPaste_ = false;
+    escapeEndedRead_ = false;
     const bool bare = state_ == State::sequence && sequenceLength_ == 0;
     if (state_ == State::escape) pushPress(controlKey(escByte));
     if (bare) pushPress(altKey(introducer_));
@@ -374,8 +377,13 @@ void KeyDecoder::groundByte(uint8_t byte) {
 // The byte after an Esc: a sequence, or Alt with a key.
 void KeyDecoder::escapeByte(uint8_t byte) {
     state_ = State::ground;
+    const bool escapeAlone = escapeEndedRead_;
+    escapeEndedRead_ = false;
     if (byte == '[' || byte == 'O') {
         startSequence(byte);
+    } else if (escapeAlone) {
+        pushPress(controlKey(escByte));
+        feedByte(byte);
     } else if (byte == escByte) {
         pushPress(controlKey(escByte));
         state_ = State::escape;
@@ -490,9 +498,18 @@ void KeyDecoder::textByte(uint8_t byte) {
         }
         utf8Missing_ = 0; // an unfinished character is dropped
     }
-    if (byte >= 0x80) startUtf8(byte);
+    if (byte >= 0x80) typedByte(byte);
     else if (byte < 0x20 || byte == delByte) pushPress(controlKey(byte));
     else pushPress(printableKey(byte));
+}
+
+void KeyDecoder::typedByte(uint8_t byte) {
+    if (typed_.utf8) {
+        startUtf8(byte);
+        return;
+    }
+    const uint8_t code = typed_.byteCode[byte - 0x80];
+    if (code != 0) pushPress(KeyPress{code, 0});
 }
 
 void KeyDecoder::startUtf8(uint8_t byte) {

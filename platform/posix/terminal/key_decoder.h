@@ -4,21 +4,38 @@
 //
 // The decoder does no I/O and reads no clock. A terminal sends a lone Esc
 // key as the same byte that starts an escape sequence, so the caller tells
-// the decoder when the input has been quiet for escTimeout_ms.
+// the decoder when the input has been quiet for escTimeout_ms, and where
+// one read of the terminal ended.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "console/key_press.h"
 
+// How the terminal spells typed characters beyond ASCII: in UTF-8, or one
+// byte a character, each byte 128..255 standing for the code page 437
+// code in byteCode (0: for none, and the byte is dropped).
+struct TypedCharacters {
+    bool utf8 = true;
+    uint8_t byteCode[128] = {};
+};
+
 class KeyDecoder {
 public:
+    KeyDecoder() = default;
+    explicit KeyDecoder(const TypedCharacters& typed) : typed_(typed) {}
+
     // Long enough that a sequence whose bytes come up to 100 ms apart (a
     // slow link) is still one key; short enough that a lone Esc acts
     // within 150 ms.
     static constexpr int escTimeout_ms = 125;
     // Feeds bytes read from the terminal. Complete keys become events, readable with next().
     void feed(const uint8_t* bytes, size_t count);
+    // The bytes fed so far are all that one read of the terminal gave. A
+    // terminal writes Alt with a key in one go, so an Esc that ended the
+    // read is the Esc key when the next byte is another key; only '[' and
+    // 'O' may still go on with it, as a sequence split on a slow link does.
+    void endOfRead();
     // True while an incomplete sequence (a lone Esc, half an escape sequence, half a UTF-8 char) waits for more bytes.
     bool pending() const;
     // The caller saw no byte for escTimeout_ms while pending(): what is held is decided now
@@ -37,6 +54,7 @@ private:
     void linuxFunctionByte(uint8_t byte);
     void pasteByte(uint8_t byte);
     void textByte(uint8_t byte);
+    void typedByte(uint8_t byte);
     void startUtf8(uint8_t byte);
     void continueUtf8(uint8_t byte);
     void startSequence(uint8_t introducer);
@@ -50,7 +68,10 @@ private:
     static constexpr int queueSize = 64;
     static constexpr int maxSequence = 32;
 
+    TypedCharacters typed_{};
     State state_ = State::ground;
+    // The Esc that state_ escape holds ended a read.
+    bool escapeEndedRead_ = false;
     // The byte after Esc that opened the sequence: '[' or 'O'.
     uint8_t introducer_ = 0;
     uint8_t sequence_[maxSequence] = {};

@@ -1,5 +1,8 @@
 #include "platform/posix/terminal/key_reporting_probe.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace key_reporting {
 
 namespace {
@@ -17,7 +20,8 @@ void AnswerFilter::feed(const uint8_t* bytes, size_t count, int64_t now_ms, std:
     }
 }
 
-// Only answers of the form ESC [ ? digits-and-semicolons, then u or c.
+// Only answers of the form ESC [ ? digits-and-semicolons, then u or c,
+// or then $ y with 1036 first.
 void AnswerFilter::take(uint8_t byte, int64_t now_ms, std::vector<uint8_t>& keys) {
     if (heldCount_ == 0) {
         if (byte != escByte) {
@@ -26,22 +30,37 @@ void AnswerFilter::take(uint8_t byte, int64_t now_ms, std::vector<uint8_t>& keys
         }
         heldSince_ms_ = now_ms;
     } else {
-        const bool fits = heldCount_ == 1   ? byte == '['
-                          : heldCount_ == 2 ? byte == '?'
-                                            : isParameter(byte) || byte == 'u' || byte == 'c';
-        if (!fits || heldCount_ == maxAnswer) { // not an answer: keys, and this byte looked at afresh
+        if (!fits(byte) || heldCount_ == maxAnswer) { // not an answer: keys, and this byte looked at afresh
             release(keys);
             take(byte, now_ms, keys);
             return;
         }
-        if (byte == 'u' || byte == 'c') {
-            keyReporting_ = keyReporting_ || byte == 'u';
-            complete_ = complete_ || byte == 'c';
+        if (finish(byte)) {
             heldCount_ = 0;
             return;
         }
     }
     held_[heldCount_++] = byte;
+}
+
+bool AnswerFilter::fits(uint8_t byte) const {
+    if (heldCount_ == 1) return byte == '[';
+    if (heldCount_ == 2) return byte == '?';
+    if (held_[heldCount_ - 1] == '$') return byte == 'y' && std::memcmp(held_, "\x1b[?1036;", 8) == 0;
+    return isParameter(byte) || byte == 'u' || byte == 'c' || byte == '$';
+}
+
+// True when the byte ends an answer, which is then taken in.
+bool AnswerFilter::finish(uint8_t byte) {
+    if (byte == 'y') {
+        const uint8_t state = heldCount_ == 10 && isdigit(held_[8]) ? static_cast<uint8_t>(held_[8] - '0') : 0;
+        metaEscape_ = state <= 4 ? static_cast<ModeState>(state) : ModeState::unknown;
+        return true;
+    }
+    if (byte != 'u' && byte != 'c') return false;
+    keyReporting_ = keyReporting_ || byte == 'u';
+    complete_ = complete_ || byte == 'c';
+    return true;
 }
 
 void AnswerFilter::release(std::vector<uint8_t>& keys) {

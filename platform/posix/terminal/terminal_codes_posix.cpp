@@ -4,7 +4,6 @@
 
 #include <sys/ioctl.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/common/cp437.h"
@@ -148,11 +147,21 @@ ParameterCode parameterOrNone(const terminfo::Entry& entry, const char* capabili
     return value == nullptr ? ParameterCode{} : ParameterCode{withoutPadding(value).c_str()};
 }
 
+// Colour numbers that are RGB values: ncurses' RGB capability (a flag,
+// a number or a string), or as many colours as 24 bits give.
+bool directColor(const terminfo::Entry& entry) {
+    constexpr int rgbColors = 1 << 24;
+    return entry.flag("RGB") || entry.number("RGB") > 0 || entry.string("RGB") != nullptr ||
+           entry.number("colors") >= rgbColors;
+}
+
 // Colours through setaf/setab. A terminal with fewer than 16 colours shows
-// the bright foregrounds through bold, as the PC's own 8-colour cards did.
+// the bright foregrounds through bold, as the PC's own 8-colour cards did;
+// a direct-colour one keeps xterm's SGR, whose colours are the palette's.
 void fillTerminfoColors(TerminalCodes& codes, const terminfo::Entry& entry) {
     const int colors = entry.number("colors");
     if (colors < 8 || entry.string("setaf") == nullptr || entry.string("setab") == nullptr) return;
+    if (directColor(entry)) return;
     codes.colors = colors;
     codes.setForeground = parameterOrNone(entry, "setaf");
     codes.setBackground = parameterOrNone(entry, "setab");
@@ -179,19 +188,14 @@ void fillTerminfoMotions(TerminalCodes& codes, const terminfo::Entry& entry) {
     codes.backColorErase = entry.flag("bce");
 }
 
-// terminfo's Ss where the entry has it; xterm's DECSCUSR for the rest,
-// except on the Linux console, which has cursor shapes of its own.
-void fillShapes(TerminalCodes& codes, const terminfo::Entry& entry, const char* terminalType) {
+// terminfo's Ss and Se where the entry has them. An entry without Ss
+// gets no shapes at all: a shape set there could not be given back (urxvt
+// takes DECSCUSR, but its 0 is a blinking block, not the user's cursor).
+void fillShapes(TerminalCodes& codes, const terminfo::Entry& entry) {
     const ParameterCode shape = parameterOrNone(entry, "Ss");
-    if (!shape.empty()) {
-        codes.underlineShape = shape(underlineShapeNumber);
-        codes.halfShape = shape(blockShapeNumber);
-        codes.defaultShape = shape(defaultShapeNumber);
-    } else if (terminalType != nullptr && std::strncmp(terminalType, "linux", 5) == 0) {
-        codes.underlineShape.clear();
-        codes.halfShape.clear();
-        codes.defaultShape.clear();
-    }
+    codes.underlineShape = shape(underlineShapeNumber);
+    codes.halfShape = shape(blockShapeNumber);
+    codes.defaultShape = shape.empty() ? std::string{} : capabilityOr(entry, "Se", shape(defaultShapeNumber));
 }
 
 } // namespace
@@ -290,6 +294,8 @@ TerminalCodes xtermCodes() {
     codes.underlineShape = xtermShape(underlineShapeNumber);
     codes.halfShape = xtermShape(blockShapeNumber);
     codes.defaultShape = xtermShape(defaultShapeNumber);
+    codes.keypadOn = std::string(esc) + "[?1h" + esc + "=";
+    codes.keypadOff = std::string(esc) + "[?1l" + esc + ">";
     codes.clearAll = std::string(esc) + "[H" + esc + "[2J";
     codes.plainColors = std::string(esc) + "[0m";
     codes.bell = "\a";
@@ -316,7 +322,6 @@ TerminalCodes terminalCodes(const char* terminalType) {
     TerminalCodes codes = xtermCodes();
     terminfo::Entry entry;
     if (!entry.load(terminalType)) return codes;
-    const char* type = terminalType != nullptr ? terminalType : std::getenv("TERM");
     codes.plainColors = capabilityOr(entry, "sgr0", codes.plainColors);
     codes.hideCursor = capabilityOr(entry, "civis", codes.hideCursor);
     codes.showCursor = capabilityOr(entry, "cnorm", codes.showCursor);
@@ -325,7 +330,9 @@ TerminalCodes terminalCodes(const char* terminalType) {
     codes.bell = capabilityOr(entry, "bel", codes.bell);
     fillTerminfoMotions(codes, entry);
     fillTerminfoColors(codes, entry);
-    fillShapes(codes, entry, type);
+    fillShapes(codes, entry);
+    codes.keypadOn = capabilityOrNone(entry, "smkx");
+    codes.keypadOff = capabilityOrNone(entry, "rmkx");
     return codes;
 }
 

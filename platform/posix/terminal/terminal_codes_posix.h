@@ -80,17 +80,30 @@ struct TerminalCodes {
     // set the terminal's own shape and blink again, which then has to be
     // put right after it.
     std::string revealCursor;
+    // The cursor shapes, where the terminal's entry describes them (and
+    // xterm's for a terminal terminfo does not know); all three are empty
+    // where it does not, and the shape is then never changed.
     std::string underlineShape;
     std::string halfShape;
-    // The terminal's own cursor shape, as the user had it.
+    // The terminal's own cursor shape, as the user had it: terminfo's Se.
     std::string defaultShape;
+    // The cursor visible with the shape and blink the user had; the shape
+    // first, since setting a shape may start the blinking that cnorm stops.
+    std::string givenBackCursor() const { return defaultShape + showCursor; }
+    // The keypad's application mode (smkx and rmkx): the cursor and
+    // editing keys then send what the entry lists for them, which some
+    // terminals (st) only do in that mode.
+    std::string keypadOn;
+    std::string keypadOff;
     // Clears the whole terminal and puts the cursor in its top-left corner.
     std::string clearAll;
     std::string plainColors;
     std::string bell;
 
     // Colours through terminfo's setaf/setab (ANSI numbers); where they
-    // are empty, xterm's SGR with the bright colours as 90..97.
+    // are empty, xterm's SGR with the bright colours as 90..97. A direct-
+    // colour entry's setaf takes an RGB value, not a palette number, so
+    // there the PC colours go out as xterm's SGR, the palette's sixteen.
     ParameterCode setForeground;
     ParameterCode setBackground;
     int colors = 16;

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "platform/posix/terminal/character_set_posix.h"
 #include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/terminal_signals_posix.h"
 #include "platform/posix/monotonic_clock_posix.h"
@@ -33,8 +36,18 @@ bool tooSmall(int fd) {
 // Where the cursor goes when the run is cut short: below the grid, so
 // that the shell's prompt does not land in the middle of a screen.
 std::string restoreBelowGrid(const TerminalCodes& codes) {
-    return codes.cursorTo[Screen::rows - 1][0] + "\r\n" + codes.plainColors + codes.showCursor +
-           codes.defaultShape;
+    return codes.cursorTo[Screen::rows - 1][0] + "\r\n" + codes.plainColors + codes.givenBackCursor();
+}
+
+// The Linux console would show the last byte of DECRQM's query, which it
+// does not parse.
+bool isLinuxConsole() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr && std::strncmp(type, "linux", 5) == 0;
+}
+
+void switchMode(std::string& out, bool was, bool now, const char* on, const char* off) {
+    if (was != now) out += now ? on : off;
 }
 
 } // namespace
@@ -43,13 +56,17 @@ PosixTerminal::~PosixTerminal() {
     if (fd_ >= 0) close(fd_);
 }
 
-TerminalOpening PosixTerminal::open(const char* path) {
+TerminalOpening PosixTerminal::open(const char* path, const char* codeset) {
     fd_ = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return TerminalOpening::noTerminal;
     if (tcgetattr(fd_, &original_) != 0) return TerminalOpening::noTerminal;
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;
     codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr));
     if (!codes_->placesCursor) return TerminalOpening::cannotPlaceCursor;
+    TerminalCharacters characters = terminalCharacters(codeset);
+    for (int code = 0; code < 256; ++code) codes_->glyph[code] = std::move(characters.glyph[code]);
+    typed_ = characters.typed;
+    decoder_ = KeyDecoder{typed_};
     return TerminalOpening::opened;
 }
 
@@ -59,11 +76,11 @@ bool PosixTerminal::takeOver() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_),
-                                  key_reporting::disable, key_reporting::enable};
+    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_)};
     if (!terminal_signals::install(handover)) return false;
     enterRawMode();
     taken_ = true;
+    updateInputModes();
     askKeyReporting();
     return true;
 }
@@ -76,7 +93,9 @@ void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
 // for the terminal's round trip, and a slow answer still turns the
 // reporting on.
 void PosixTerminal::askKeyReporting() {
-    writeAll(key_reporting::query);
+    std::string query = key_reporting::flagsQuery;
+    if (!isLinuxConsole()) query += key_reporting::metaEscapeQuery;
+    writeAll(query + key_reporting::attributesQuery);
     asked_ = true;
     asked_ms_ = monotonicMs();
 }
@@ -87,21 +106,34 @@ bool PosixTerminal::awaitingAnswer(int64_t now_ms) const {
 }
 
 // Bytes from the terminal: the answer's go to the filter while it is
-// awaited, the rest are typed keys.
-void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count) {
+// awaited, the rest are typed keys. whole: the read took all there was.
+void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count, bool whole) {
     const int64_t now_ms = monotonicMs();
     lastByte_ms_ = now_ms;
     if (!awaitingAnswer(now_ms)) {
-        unread_.insert(unread_.end(), bytes, bytes + count);
+        keepUnread(bytes, count, whole);
         return;
     }
     answerKeys_.clear();
     answers_.feed(bytes, count, now_ms, answerKeys_);
-    unread_.insert(unread_.end(), answerKeys_.begin(), answerKeys_.end());
-    if (answers_.keyReporting() && !keyReportingAvailable_) {
-        keyReportingAvailable_ = true;
-        if (!keyReportingSuspended_) setKeyReporting(true);
-    }
+    keepUnread(answerKeys_.data(), answerKeys_.size(), whole);
+    takeAnswers();
+}
+
+void PosixTerminal::keepUnread(const uint8_t* bytes, size_t count, bool whole) {
+    if (count == 0) return;
+    unread_.insert(unread_.end(), bytes, bytes + count);
+    unreadReads_.push_back(Read{count, whole});
+}
+
+// What the answers tell turns the modes on, however late they come.
+void PosixTerminal::takeAnswers() {
+    const bool keyReporting = answers_.keyReporting();
+    const bool metaEscape = answers_.metaEscape() == key_reporting::ModeState::reset;
+    if (keyReporting == keyReportingAvailable_ && metaEscape == metaEscapeAvailable_) return;
+    keyReportingAvailable_ = keyReporting;
+    metaEscapeAvailable_ = metaEscape;
+    updateInputModes();
 }
 
 // Before a command reads the terminal itself, and at the end, the answer
@@ -121,39 +153,53 @@ void PosixTerminal::settleAnswer() {
         uint8_t chunk[readChunk];
         const ssize_t n = read(fd_, chunk, sizeof chunk);
         if (n <= 0) return;
-        takeBytes(chunk, static_cast<size_t>(n));
+        takeBytes(chunk, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof chunk);
     }
 }
 
-void PosixTerminal::setKeyReporting(bool on) {
-    if (on == keyReportingOn_) return;
-    writeAll(on ? key_reporting::enable : key_reporting::disable);
-    keyReportingOn_ = on;
-    terminal_signals::setKeyReporting(on);
+// The modes Portalix wants now, switched where they differ from what the
+// terminal has, and handed to the signal handlers for a stop or an end.
+void PosixTerminal::updateInputModes() {
+    const bool reading = taken_ && !inputModesSuspended_;
+    InputModes wanted;
+    wanted.keypad = reading && !codes_->keypadOn.empty();
+    wanted.metaEscape = reading && metaEscapeAvailable_;
+    wanted.keyReporting = reading && keyReportingAvailable_;
+    const std::string change = switchModes(modes_, wanted);
+    modes_ = wanted;
+    if (!change.empty()) writeAll(change);
+    terminal_signals::setInputModes(switchModes(wanted, InputModes{}), switchModes(InputModes{}, wanted));
+}
+
+std::string PosixTerminal::switchModes(const InputModes& from, const InputModes& to) const {
+    std::string out;
+    switchMode(out, from.keypad, to.keypad, codes_->keypadOn.c_str(), codes_->keypadOff.c_str());
+    switchMode(out, from.metaEscape, to.metaEscape, key_reporting::metaEscapeOn, key_reporting::metaEscapeOff);
+    switchMode(out, from.keyReporting, to.keyReporting, key_reporting::enable, key_reporting::disable);
+    return out;
 }
 
 void PosixTerminal::suspendKeyReporting() {
     settleAnswer();
-    keyReportingSuspended_ = true;
-    setKeyReporting(false);
+    inputModesSuspended_ = true;
+    updateInputModes();
 }
 
 void PosixTerminal::resumeKeyReporting() {
-    keyReportingSuspended_ = false;
-    setKeyReporting(keyReportingAvailable_);
+    inputModesSuspended_ = false;
+    updateInputModes();
 }
 
 void PosixTerminal::giveBack(Position cursor) {
     if (!taken_) return;
     settleAnswer(); // or the answer would reach the shell
     terminal_signals::disarm();
-    setKeyReporting(false);
+    taken_ = false;
+    updateInputModes();
     const uint8_t row = cursor.row < 1 ? 1 : cursor.row > Screen::rows ? Screen::rows : cursor.row;
     const uint8_t column = cursor.column < 1 ? 1 : cursor.column > Screen::columns ? Screen::columns : cursor.column;
-    writeAll(codes_->cursorTo[row - 1][column - 1] + codes_->plainColors + codes_->showCursor +
-             codes_->defaultShape);
+    writeAll(codes_->cursorTo[row - 1][column - 1] + codes_->plainColors + codes_->givenBackCursor());
     tcsetattr(fd_, TCSADRAIN, &original_);
-    taken_ = false;
 }
 
 void PosixTerminal::present(const Screen& screen, CursorView cursor) {
@@ -258,7 +304,7 @@ bool PosixTerminal::readInput() {
     uint8_t bytes[readChunk];
     const ssize_t n = read(fd_, bytes, sizeof bytes);
     if (n > 0) {
-        takeBytes(bytes, static_cast<size_t>(n));
+        takeBytes(bytes, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof bytes);
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -267,15 +313,22 @@ bool PosixTerminal::readInput() {
     return false;
 }
 
+// A few bytes of the oldest read, and where that read ended.
 bool PosixTerminal::feedDecoder() {
     if (unread_.empty()) return false;
+    Read& read = unreadReads_.front();
     uint8_t bytes[decodeChunk];
     size_t count = 0;
-    while (count < decodeChunk && !unread_.empty()) {
+    while (count < decodeChunk && count < read.count) {
         bytes[count++] = unread_.front();
         unread_.pop_front();
     }
     decoder_.feed(bytes, count);
+    read.count -= count;
+    if (read.count == 0) {
+        if (read.whole) decoder_.endOfRead();
+        unreadReads_.pop_front();
+    }
     return true;
 }
 
@@ -283,7 +336,8 @@ void PosixTerminal::discardTyped() {
     settleAnswer(); // the answer is not typed keys
     tcflush(fd_, TCIFLUSH);
     unread_.clear();
-    decoder_ = KeyDecoder{};
+    unreadReads_.clear();
+    decoder_ = KeyDecoder{typed_};
 }
 
 void PosixTerminal::writeAll(const std::string& bytes) const { writeFully(fd_, bytes.data(), bytes.size()); }

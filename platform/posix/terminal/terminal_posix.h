@@ -6,6 +6,12 @@
 // No alternate screen is used: when the run ends, its last screen stays
 // and the shell's prompt follows at the print position.
 //
+// While Portalix reads keys, the keypad is in its application mode (the
+// entry's smkx), xterm's Alt sends Esc and the key (metaSendsEscape, where
+// the terminal answers for the mode) and the enhanced key reporting is on
+// where the terminal has it; each is set back as it was at every end and
+// for a command. Text goes out and is read in the locale's character set.
+//
 // A modifier key going down alone can only be seen where the terminal
 // speaks kitty's keyboard protocol (kitty, foot, WezTerm, ...); elsewhere
 // (xterm, tmux, the Linux console) such a key sends nothing, so it cannot
@@ -45,7 +51,8 @@ public:
 
     // Opens the controlling terminal (or another one, for tests) and checks
     // its size and that its type can place the cursor; nothing on it changes.
-    TerminalOpening open(const char* path = "/dev/tty");
+    // The character set is the locale's unless one is named.
+    TerminalOpening open(const char* path = "/dev/tty", const char* codeset = nullptr);
     // Raw mode, the handlers that give the terminal back on every way out,
     // the key reporting where the terminal has it. The first frame clears it.
     bool takeOver();
@@ -65,18 +72,28 @@ public:
     int wakeFd() const;
     // Empties the wake-up; true when the next present will redraw everything.
     bool takeWake();
-    // A command must get keys in the plain encoding it knows: the enhanced
-    // key reporting is off between these two.
+    // A command must get keys in the plain encoding it knows: the keypad's
+    // mode, xterm's metaSendsEscape and the enhanced key reporting are as
+    // the user had them between these two.
     void suspendKeyReporting();
     void resumeKeyReporting();
 
 private:
+    struct InputModes {
+        bool keypad = false;
+        bool metaEscape = false;
+        bool keyReporting = false;
+    };
+
     void enterRawMode();
     void askKeyReporting();
     bool awaitingAnswer(int64_t now_ms) const;
     void settleAnswer();
-    void takeBytes(const uint8_t* bytes, size_t count);
-    void setKeyReporting(bool on);
+    void takeBytes(const uint8_t* bytes, size_t count, bool whole);
+    void keepUnread(const uint8_t* bytes, size_t count, bool whole);
+    void takeAnswers();
+    void updateInputModes();
+    std::string switchModes(const InputModes& from, const InputModes& to) const;
     bool waitForInput(int32_t timeout_ms);
     bool readInput();
     bool feedDecoder();
@@ -99,15 +116,24 @@ private:
     // Rows scrolled off the last screen presented, before it was shown.
     uint16_t scrolledOffShown_ = 0;
     KeyDecoder decoder_{};
+    TypedCharacters typed_{};
     // Bytes read and not yet decoded: the decoder holds only a few dozen
-    // keys, so a long paste goes to it a little at a time.
+    // keys, so a long paste goes to it a little at a time. unreadReads_
+    // says how many of them each read brought, and whether it took all the
+    // terminal had sent (a full read may have more right behind it).
     std::deque<uint8_t> unread_;
+    struct Read {
+        size_t count = 0;
+        bool whole = false;
+    };
+    std::deque<Read> unreadReads_;
     int64_t lastByte_ms_ = 0;
     key_reporting::AnswerFilter answers_{};
     std::vector<uint8_t> answerKeys_;
     bool asked_ = false;
     int64_t asked_ms_ = 0;
     bool keyReportingAvailable_ = false;
-    bool keyReportingOn_ = false;
-    bool keyReportingSuspended_ = false;
+    bool metaEscapeAvailable_ = false; // known, and reset by the user
+    bool inputModesSuspended_ = false;
+    InputModes modes_{}; // as they are on the terminal now
 };

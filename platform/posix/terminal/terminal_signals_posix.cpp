@@ -42,15 +42,17 @@ struct HandlerState {
     termios original{};
     termios raw{};
     Bytes restore;
-    Bytes keyReportingOff;
-    Bytes keyReportingOn;
+    // Two of each, so that a handler always finds a whole pair: the one
+    // not in use is filled, then made current.
+    Bytes modesOff[2];
+    Bytes modesOn[2];
+    volatile sig_atomic_t modes = 0;
     int wakeRead = -1;
     int wakeWrite = -1;
     // Blocked while a handler runs: no second signal may cut into a
     // restore that is under way. Worked out once, before the first handler.
     sigset_t blockedInHandlers{};
     volatile sig_atomic_t armed = 0;
-    volatile sig_atomic_t keyReporting = 0;
     volatile sig_atomic_t redraw = 0;
 };
 HandlerState state;
@@ -62,7 +64,7 @@ void writeBytes(const Bytes& bytes) { writeFully(state.ttyFd, bytes.data, bytes.
 
 void giveBack() {
     if (state.armed == 0) return;
-    if (state.keyReporting != 0) writeBytes(state.keyReportingOff);
+    writeBytes(state.modesOff[state.modes]);
     writeBytes(state.restore);
     tcsetattr(state.ttyFd, TCSADRAIN, &state.original);
 }
@@ -103,7 +105,7 @@ void onContinue(int) {
     const int savedErrno = errno;
     if (state.armed != 0) {
         tcsetattr(state.ttyFd, TCSANOW, &state.raw);
-        if (state.keyReporting != 0) writeBytes(state.keyReportingOn);
+        writeBytes(state.modesOn[state.modes]);
         wake();
     }
     errno = savedErrno;
@@ -149,8 +151,6 @@ bool install(const SignalHandover& handover) {
     state.original = handover.original;
     state.raw = handover.raw;
     state.restore.set(handover.restore);
-    state.keyReportingOff.set(handover.keyReportingOff);
-    state.keyReportingOn.set(handover.keyReportingOn);
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
@@ -166,7 +166,12 @@ bool install(const SignalHandover& handover) {
     return true;
 }
 
-void setKeyReporting(bool on) { state.keyReporting = on ? 1 : 0; }
+void setInputModes(const std::string& off, const std::string& on) {
+    const int spare = 1 - state.modes;
+    state.modesOff[spare].set(off);
+    state.modesOn[spare].set(on);
+    state.modes = spare;
+}
 
 void disarm() { state.armed = 0; }
 

@@ -14,17 +14,16 @@ struct SignalHandover {
     termios raw{};
     // The cursor below the grid, visible, plain colours: for any end.
     std::string restore;
-    std::string keyReportingOff;
-    std::string keyReportingOn;
 };
 
 namespace terminal_signals {
 
 // Installs the handlers and the wake pipe; false when the pipe cannot be made.
 bool install(const SignalHandover& handover);
-// Whether the enhanced key reporting is on, so that it is switched off
-// with the rest and on again after a stop.
-void setKeyReporting(bool on);
+// The input modes that are on (the keypad's, the key reporting, ...):
+// the codes that switch them off, written at any end and at a stop, and
+// the codes that switch them on again after it.
+void setInputModes(const std::string& off, const std::string& on);
 // The program has given the terminal back itself; the handlers leave it be.
 void disarm();
 // Readable after a resize or a return from a stop.

@@ -150,8 +150,10 @@ size_t evenFrom(size_t at) { return at + (at & 1); }
 
 // The whole file, sized by fstat so that only its own bytes are touched;
 // a file that is not there, not regular, or larger than any entry is not read.
+// Opening never waits: a FIFO or a device put where an entry belongs
+// would otherwise hold the start until something writes to it.
 bool readWhole(const char* path, std::vector<char>& data) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat status{};
     const bool fits = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
