@@ -54,9 +54,12 @@ void Keyboard::waitForAnyPress() {
     }
 }
 
+// Only as many as the buffer holds: the rest wait at the source, in the
+// order typed, until reading has made room, so a long burst (a pasted
+// line) loses nothing.
 void Keyboard::collectTyped() {
     KeyEvent event{};
-    while (source_.nextEvent(event, 0)) add(event);
+    while (count_ < capacity && source_.nextEvent(event, 0)) add(event);
 }
 
 void Keyboard::handOver(CommandKeys& keys) {

@@ -87,6 +87,19 @@ TEST_F(KeyboardTest, TypedAheadKeysComeInOrderAtOnce) {
     EXPECT_THROW(readKey(), OutOfKeys); // nothing left: readKey keeps waiting
 }
 
+// More keys in one burst than the buffer holds (a pasted line): the ones
+// that do not fit wait at the source and none is lost.
+TEST_F(KeyboardTest, ABurstLongerThanTheBufferLosesNoKey) {
+    std::string burst;
+    for (int i = 0; i < Keyboard::capacity + 44; ++i) burst += static_cast<char>('a' + i % 26);
+    burst += '\r';
+    keys.type(burst);
+    std::string read;
+    for (size_t i = 0; i < burst.size(); ++i) read += readKey();
+    EXPECT_EQ(read, burst);
+    EXPECT_EQ(clock.elapsed_ms, 0);
+}
+
 TEST_F(KeyboardTest, ReadKeyNeitherPrintsNorMoves) {
     console.moveCursor(7, 12);
     keys.type("x");
