@@ -6,7 +6,9 @@
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/setup/build.sh"
-"$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom
+# ncurses-term: every machine's terminfo database holds the same entries,
+# which the terminfo reader's tests compare with ncurses one by one.
+"$repo/setup/packages.sh" tmux python3 chocolate-doom freedoom ncurses-term
 ctest --test-dir "$repo/build/dev" --output-on-failure
 
 # The installed program and the .deb, each run from where it lies, and the
