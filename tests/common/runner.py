@@ -34,6 +34,13 @@ def discover(folder, pattern):
     return tests
 
 
+def usable_cpus():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
 def add_options(parser, jobs_default, jobs_help, time_scale_variable):
     """The options both suites take: -j, -k, --keep and --time-scale."""
     parser.add_argument("-j", "--jobs", type=int, default=jobs_default, help=jobs_help)

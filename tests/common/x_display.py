@@ -143,8 +143,16 @@ class XKeys:
                 self._xdotool("windowfocus", "--sync", windows[0], timeout=5)
                 return windows[0]
             if time.monotonic() > deadline:
-                raise SessionError("the %s window did not appear\n%s" % (what, self.log_tail()))
+                raise SessionError("the %s window did not appear; the windows on display :%s: %s\n%s" % (
+                    what, self.display, self._window_names(), self.log_tail()))
             time.sleep(0.05)
+
+    def _window_names(self):
+        try:
+            windows = self._xdotool("search", "--name", "", timeout=5).split()
+            return [self._xdotool("getwindowname", w, timeout=5).strip() for w in windows]
+        except SessionError as e:
+            return str(e)
 
     def keys(self, *names):
         """Named keys (Enter, Escape, F1, Up, Space, C-c, C-Break, Shift) or single characters."""

@@ -8,7 +8,8 @@
 # (multiply every wait on a slow machine), --cycles "fixed N" (DOSBox's
 # cycles setting). DOSTEST_TIME_SCALE and DOSTEST_CYCLES set the last two.
 #
-# Without PORTALIX.COM the suite says SKIPPED and exits 0. Otherwise it
+# Without PORTALIX.COM the suite says SKIPPED and exits 77, ctest's skip (a
+# failure when PORTALIX_SUITES_REQUIRED is set). Otherwise it
 # installs what is missing (dosbox, xvfb, xdotool, binutils for the
 # helpers) through setup/packages.sh, assembles its helper programs and runs
 # every scenario, each in a fresh DOSBox on its own Xvfb display with its
@@ -32,8 +33,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
 if [ ! -f "$program" ]; then
+    # 77 is ctest's skip (SKIP_RETURN_CODE): nothing was run, so nothing
+    # passed. Where the builds were made first (the test command sets
+    # PORTALIX_SUITES_REQUIRED), a missing program is a failure.
+    if [ -n "${PORTALIX_SUITES_REQUIRED:-}" ]; then
+        echo "dos: FAILED: $program does not exist (build it with: cmake --preset dos && cmake --build --preset dos)" >&2
+        exit 1
+    fi
     echo "dos: SKIPPED: $program does not exist (build it with: cmake --preset dos && cmake --build --preset dos)"
-    exit 0
+    exit 77
 fi
 
 if ! sh "$repo/setup/packages.sh" dosbox xvfb xdotool binutils python3 </dev/null; then

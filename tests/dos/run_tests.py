@@ -26,13 +26,6 @@ from common import runner  # noqa: E402
 TEST_LIMIT_S = 90
 
 
-def usable_cpus():
-    try:
-        return len(os.sched_getaffinity(0))
-    except (AttributeError, OSError):
-        return os.cpu_count() or 2
-
-
 def stop_all(signum, _frame):
     """On SIGTERM or SIGINT: end every DOSBox and Xvfb, then exit."""
     harness.stop_everything()
@@ -44,7 +37,7 @@ def stop_all(signum, _frame):
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the DOS program under test, PORTALIX.COM")
-    runner.add_options(parser, max(1, min(4, usable_cpus() // 2)),
+    runner.add_options(parser, max(1, min(4, runner.usable_cpus() // 2)),
                        "DOSBoxes at once (default: half the usable CPUs, at most 4)", "DOSTEST_TIME_SCALE")
     parser.add_argument("--cycles", default=os.environ.get("DOSTEST_CYCLES", "fixed 20000"),
                         help="DOSBox's cycles setting")

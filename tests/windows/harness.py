@@ -2,11 +2,11 @@
 """Drives portalix.exe in Wine's console window under Xvfb and reads the
 console back.
 
-The suite has one Wine prefix and one wineserver, started before anything
-else and outside any terminal (Wine's background services keep a terminal
-open when they start inside one). All console windows open on one Xvfb
-display, the suite's, one session at a time; each Session owns one
-wineconsole window:
+Each worker of the suite has a Wine of its own (class Wine): a prefix and
+its wineserver, started before anything else and outside any terminal
+(Wine's background services keep a terminal open when they start inside
+one), and an Xvfb display on which the worker's console windows open, one
+session at a time. Each Session owns one wineconsole window:
 
 - wineconsole runs console_helper.exe (console_helper.cpp), which connects
   to the harness over TCP and runs RUNTEST.CMD in the same console; asked
@@ -113,7 +113,7 @@ class Screen(TextScreen):
 
 
 # ---------------------------------------------------------------------------
-# Wine for the whole suite
+# Wine for one worker
 
 def _quiet(command, env, timeout=120, log=None):
     """Runs command in a session of its own, with no terminal; its output
@@ -134,8 +134,8 @@ def _tail(log, lines=15):
 
 
 class Wine:
-    """A Wine prefix of the suite's own, its wineserver running, and the one
-    Xvfb display every console window of the suite opens on: Wine's desktop
+    """A Wine prefix of a worker's own, its wineserver running, and the
+    Xvfb display the worker's console windows open on: Wine's desktop
     process takes the display of whatever starts it, so the display is
     there first and the services start with it, outside any terminal."""
 
@@ -143,6 +143,7 @@ class Wine:
         self.folder = folder
         self.prefix = os.path.join(folder, "prefix")
         self.xvfb = None
+        self.keeper = None
         self.display = None
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -154,6 +155,7 @@ class Wine:
         a program could meet it ending), then the prefix, and a first program
         run in it that turns Wine's crash dialog off. What Wine says goes to
         wine-start.log, and a failure shows its end."""
+        os.makedirs(self.folder, exist_ok=True)
         self.xvfb, self.display = start_xvfb(os.path.join(self.folder, "xvfb.log"), time.monotonic() + timeout)
         self.env["DISPLAY"] = ":%d" % self.display
         log = os.path.join(self.folder, "wine-start.log")
@@ -166,9 +168,18 @@ class Wine:
                          "/t", "REG_DWORD", "/d", "0", "/f"], self.env, log=log)
         if status != 0:
             raise RuntimeError("wine reg add ended with %s\n%s" % (status, _tail(log)))
+        # A program that waits for as long as the Wine is up, on a pipe that
+        # is never written. Without one, Wine ends its desktop and services
+        # whenever the last program of the prefix has ended, and the next
+        # console that comes at that moment waits ten seconds for a desktop
+        # before its window shows.
+        self.keeper = spawn(["wine", "cmd.exe", "/c", "pause"], env=self.env, stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         _quiet(["wineserver", "-k"], self.env, timeout=30)
+        if self.keeper is not None:
+            end_group(self.keeper)
         if self.xvfb is not None and self.xvfb.poll() is None:
             kill_group(self.xvfb.pid, signal.SIGKILL)
             self.xvfb.wait(timeout=5)

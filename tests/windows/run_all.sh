@@ -8,7 +8,8 @@
 # tests whose name holds TEXT, repeatable), --keep (keep every test's folder), --time-scale X (multiply every wait on
 # a slow machine; WINTEST_TIME_SCALE sets it too).
 #
-# Without portalix.exe the suite says SKIPPED and exits 0. Otherwise it
+# Without portalix.exe the suite says SKIPPED and exits 77, ctest's skip (a
+# failure when PORTALIX_SUITES_REQUIRED is set). Otherwise it
 # installs what is missing (wine, wine64, xvfb, xdotool) through
 # setup/packages.sh and runs every scenario, one at a time, each in a
 # console window of its own on the suite's Xvfb, under a time limit. Any failure exits 1; a failing
@@ -25,8 +26,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
 if [ ! -f "$build/portalix.exe" ]; then
+    # 77 is ctest's skip (SKIP_RETURN_CODE): nothing was run, so nothing
+    # passed. Where the builds were made first (the test command sets
+    # PORTALIX_SUITES_REQUIRED), a missing program is a failure.
+    if [ -n "${PORTALIX_SUITES_REQUIRED:-}" ]; then
+        echo "windows: FAILED: $build/portalix.exe does not exist (build it with: cmake --preset windows && cmake --build --preset windows)" >&2
+        exit 1
+    fi
     echo "windows: SKIPPED: $build/portalix.exe does not exist (build it with: cmake --preset windows && cmake --build --preset windows)"
-    exit 0
+    exit 77
 fi
 
 if ! sh "$repo/setup/packages.sh" wine wine64 xvfb xdotool python3 </dev/null; then
