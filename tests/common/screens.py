@@ -261,17 +261,17 @@ class Flows:
         check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
         s.line(name)
 
-    def break_at_level_prompt(self, s):
-        """Ctrl-C behind a typed 12 at the level prompt: *Break* behind it and
+    def break_at_level_prompt(self, s, key="C-c", typed="12"):
+        """key (Ctrl-C) behind typed at the level prompt: *Break* behind it and
         the exit prompt on the next row, in the menu's colours. Returns that screen."""
         self.to_main_menu(s)
         self.open_level_menu(s)
-        s.type("12")
-        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
-        s.keys("C-c")
+        s.type(typed)
+        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + typed), "%s echoed" % typed)
+        s.keys(key)
         screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
-        check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
-              "*Break* right behind 12", screen)
+        check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " %s*Break*" % typed,
+              "*Break* right behind %s" % typed, screen)
         return screen
 
     def pwad_prompt_and_confirmation(self, s):

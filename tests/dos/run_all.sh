@@ -23,31 +23,10 @@
 # the test's folder is kept (its path is printed): c/ is drive C:,
 # work/ holds dosbox.conf and dosbox.log.
 set -u
-if [ $# -lt 1 ]; then
-    echo "usage: $0 PATH/TO/PORTALIX.COM [options]" >&2
-    exit 2
-fi
-program=$1
-shift
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-
-if [ ! -f "$program" ]; then
-    # 77 is ctest's skip (SKIP_RETURN_CODE): nothing was run, so nothing
-    # passed. Where the builds were made first (the test command sets
-    # PORTALIX_SUITES_REQUIRED), a missing program is a failure.
-    if [ -n "${PORTALIX_SUITES_REQUIRED:-}" ]; then
-        echo "dos: FAILED: $program does not exist (build it with: cmake --preset dos && cmake --build --preset dos)" >&2
-        exit 1
-    fi
-    echo "dos: SKIPPED: $program does not exist (build it with: cmake --preset dos && cmake --build --preset dos)"
-    exit 77
-fi
-
-if ! sh "$repo/setup/packages.sh" dosbox xvfb xdotool binutils python3 </dev/null; then
-    echo "dos: FAILED: dosbox, xvfb, xdotool and binutils are needed and could not be installed" >&2
-    exit 1
-fi
+. "$here/../common/suite.sh"
+suite_needs dos "${1:-}" "${1:-}" "PATH/TO/PORTALIX.COM [options]" \
+    "build it with: cmake --preset dos && cmake --build --preset dos" dosbox xvfb xdotool binutils python3
 
 # The whole suite has a limit of its own besides each test's.
-exec timeout -k 10 1800 python3 "$here/run_tests.py" --program "$program" "$@"
+exec timeout -k 10 1800 python3 "$here/run_tests.py" --program "$@"

@@ -36,15 +36,18 @@ import time
 from common.checks import COLUMNS, ROWS, TestFailure, check  # noqa: F401
 from common.glyphs import cp437_code
 from common import x_display
-from common.textscreen import Polling, TextScreen
-from common.x_display import SessionError, XKeys, end_group, kill_group, spawn, start_xvfb, stop_everything  # noqa: F401
+from scenarios import platforms
+from common.textscreen import AttrCell, AttrScreen
+from common.x_display import (LinkedSession, SessionError, end_group, find_file, kill_group, spawn,  # noqa: F401
+                               start_xvfb, stop_everything)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-class Cell:
+class Cell(AttrCell):
     """One console cell: its character and its attributes (the console's
     bit 7 is a bright background; Portalix never sets it)."""
     __slots__ = ("char", "attr")
+    top_bit = "bright bg"
 
     def __init__(self, char=" ", attr=0x07):
         self.char = char
@@ -54,30 +57,12 @@ class Cell:
     def code(self):
         return cp437_code(self.char)
 
-    @property
-    def fg(self):
-        return self.attr & 0x0F
-
-    @property
-    def bg(self):
-        return (self.attr >> 4) & 0x07
-
-    @property
-    def blink(self):
-        return bool(self.attr & 0x80)
-
-    def __eq__(self, other):
-        return isinstance(other, Cell) and (self.char, self.attr) == (other.char, other.attr)
-
-    def __repr__(self):
-        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", bright bg" if self.blink else "")
-
 
 HEADER = struct.Struct("<24i")
 CELLS = struct.Struct("<%dH" % (ROWS * COLUMNS * 2))
 
 
-class Screen(TextScreen):
+class Screen(AttrScreen):
     """One snapshot of the console as console_helper.exe sent it."""
 
     def __init__(self, data):
@@ -107,9 +92,6 @@ class Screen(TextScreen):
     def _state_note(self):
         return ", size %d%%, buffer %dx%d, input mode %#x" % (
             self.cursor_size, self.buffer_size[0], self.buffer_size[1], self.input_mode)
-
-    def _attr_key(self, cell):
-        return "%02X" % cell.attr
 
 
 # ---------------------------------------------------------------------------
@@ -207,21 +189,16 @@ def runtest_cmd(command, env):
 STAND_IN = object()
 
 
-class Session(Polling, XKeys):
+class Session(LinkedSession):
     """One console window running one program from a fresh folder."""
 
-    LIFETIME_S = 300  # whatever becomes of the harness, its processes end after this long
+    log_name = "wine.log"
 
     def __init__(self, ctx):
-        self.ctx = ctx
+        super().__init__(ctx)
         self.wine = ctx.paths["wine"]
         self.console = None
-        self.listener = None
-        self.conn = None
-        self.display = None
-        self.window = None
         self.port = None
-        self.harness_files = set()
 
     def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
               timeout=20.0):
@@ -277,52 +254,20 @@ class Session(Polling, XKeys):
     def _open_console(self, user_console, deadline):
         """A wineconsole window with the helper in it, connected."""
         folder = self.ctx.folder
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
+        self.port = self._listen()
         command_line = (["wineconsole", self.ctx.paths["helper"], str(self.port)] +
                         (["--user-console"] if user_console else []) + ["cmd", "/c", "RUNTEST.CMD"])
         self.ctx.log("wineconsole: " + " ".join(command_line))
         self.console = spawn(self._limited(command_line), env=self.wine.env, cwd=folder, stdin=subprocess.DEVNULL,
                              stdout=open(os.path.join(self.ctx.work, "wine.log"), "ab"), stderr=subprocess.STDOUT)
-        self.conn = self._accept(deadline)
-
-    def _limited(self, command):
-        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
-
-    def _accept(self, deadline):
-        while True:
-            if self.console.poll() is not None:
-                raise SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
-                    self.console.returncode, self.log_tail()))
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise HelperMissing("the console helper did not connect in time\n" + self.log_tail())
-            self.listener.settimeout(min(0.2, left))
-            try:
-                conn, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            return conn
-
-    def log_tail(self, lines=15):
-        try:
-            with open(os.path.join(self.ctx.work, "wine.log"), "rb") as f:
-                text = f.read().decode(errors="replace")
-        except OSError:
-            return ""
-        return "-- wine.log --\n" + "\n".join(text.splitlines()[-lines:])
+        self.conn = self._accept(
+            self.console, deadline,
+            lambda status: SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
+                status, self.log_tail())),
+            lambda: HelperMissing("the console helper did not connect in time\n" + self.log_tail()))
 
     def kill(self):
-        for sock in (self.conn, self.listener):
-            if sock is not None:
-                try:
-                    sock.close()
-                except OSError:
-                    pass
-        self.conn = self.listener = None
+        self._close_link()
         if self.console is not None:
             end_group(self.console)
         self.console = None
@@ -361,20 +306,7 @@ class Session(Polling, XKeys):
     # -- the program's files -------------------------------------------------------
     def file_bytes(self, name):
         """The bytes of a file in the test's folder (name without regard to case), or None."""
-        folder = self.ctx.folder
-        for part in name.replace("\\", "/").split("/"):
-            try:
-                found = [e for e in os.listdir(folder) if e.upper() == part.upper()]
-            except OSError:
-                return None
-            if not found:
-                return None
-            folder = os.path.join(folder, found[0])
-        try:
-            with open(folder, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+        return find_file(self.ctx.folder, name)
 
     def doom2_args(self):
         """The arguments the DOOM2.EXE stand-in received, or None if it never ran."""
@@ -385,6 +317,10 @@ class Session(Polling, XKeys):
         """What TAIL.EXE, the COMSPEC, received after its name, or None if it never ran."""
         data = self.file_bytes("ARGS.TXT")
         return None if data is None else data.decode("utf-8")
+
+    # The shared scenarios' names for the two.
+    game_args = doom2_args
+    handed_over = tail
 
     def user_files(self):
         """The names in the folder other than those the harness put there."""
@@ -398,3 +334,7 @@ class Session(Polling, XKeys):
 
 class Context(x_display.Context):
     session_class = Session
+    platform = platforms.WINDOWS
+
+    def play(self, files=None, tail=False, env=None, users_console=False):
+        return self.session().start(files=files, tail=tail, env=env, user_console=users_console)

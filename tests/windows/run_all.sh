@@ -16,31 +16,10 @@
 # test's folder is kept (its path is printed): run/ is where the program
 # ran, work/ holds the Wine and Xvfb logs.
 set -u
-if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [options]" >&2
-    exit 2
-fi
-build=$1
-shift
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-
-if [ ! -f "$build/portalix.exe" ]; then
-    # 77 is ctest's skip (SKIP_RETURN_CODE): nothing was run, so nothing
-    # passed. Where the builds were made first (the test command sets
-    # PORTALIX_SUITES_REQUIRED), a missing program is a failure.
-    if [ -n "${PORTALIX_SUITES_REQUIRED:-}" ]; then
-        echo "windows: FAILED: $build/portalix.exe does not exist (build it with: cmake --preset windows && cmake --build --preset windows)" >&2
-        exit 1
-    fi
-    echo "windows: SKIPPED: $build/portalix.exe does not exist (build it with: cmake --preset windows && cmake --build --preset windows)"
-    exit 77
-fi
-
-if ! sh "$repo/setup/packages.sh" wine wine64 xvfb xdotool python3 </dev/null; then
-    echo "windows: FAILED: wine, wine64, xvfb and xdotool are needed and could not be installed" >&2
-    exit 1
-fi
+. "$here/../common/suite.sh"
+suite_needs windows "${1:-}" "${1:-}/portalix.exe" "BUILD_DIR [options]" \
+    "build it with: cmake --preset windows && cmake --build --preset windows" wine wine64 xvfb xdotool python3
 
 # The whole suite has a limit of its own besides each test's.
-exec timeout -k 10 900 python3 "$here/run_tests.py" --build "$build" "$@" </dev/null
+exec timeout -k 10 900 python3 "$here/run_tests.py" --build "$@" </dev/null

@@ -16,7 +16,6 @@ import concurrent.futures
 import os
 import queue
 import shutil
-import signal
 import sys
 import tempfile
 import time
@@ -43,13 +42,6 @@ def stop_all_wines(wines):
         list(pool.map(lambda wine: wine.stop(), wines))
 
 
-def stop_all(signum, _frame):
-    harness.stop_everything()
-    print("windows: stopped by signal %d" % signum)
-    sys.stdout.flush()
-    os._exit(1)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="the folder with portalix.exe and console_helper.exe")
@@ -57,23 +49,15 @@ def main():
                        "Wines (prefix, wineserver and display) side by side (default: half the usable CPUs, "
                        "at most 4)", "WINTEST_TIME_SCALE")
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, stop_all)
-    signal.signal(signal.SIGINT, stop_all)
+    runner.stop_on_signals("windows", harness.stop_everything)
 
     build = os.path.abspath(args.build)
     paths = {"program": os.path.join(build, "portalix.exe"), "helper": os.path.join(build, "console_helper.exe"),
              "starter": os.path.join(build, "DOOM2.CMD")}
-    for path in paths.values():
-        if not os.path.isfile(path):
-            print("windows: %s not found" % path)
-            return 1
-    for tool in ("wine", "wineconsole", "wineserver", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print("windows: %s is not installed" % tool)
-            return 1
-    tests = runner.discover(HERE, args.k)
+    if not runner.ready("windows", paths.values(), ("wine", "wineconsole", "wineserver", "Xvfb", "xdotool")):
+        return 1
+    tests = runner.select("windows", HERE, args.k, harness.Context.platform)
     if not tests:
-        print("windows: no tests selected")
         return 1
 
     base_tmp = tempfile.mkdtemp(prefix="portalix-windows-")
