@@ -2,7 +2,7 @@
 a launch whose command line the recording interpreter catches."""
 import os
 
-from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU, PRESS_A_KEY,
+from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, OPTIONS_MENU, PRESS_A_KEY, choose_level,
                      PWAD_QUESTION, check, check_attr, check_level_menu, check_rows, is_difficulty_menu,
                      is_main_menu, is_more_prompt, is_options_menu, launched_with, MAIN_MENU, main_menu_key, more_answer,
                      open_level_menu, open_options_menu, options_entry, refuse_level_entries, to_main_menu)
@@ -14,11 +14,7 @@ def test_level_menu_screen_and_choice(ctx):
     to_main_menu(s)
     screen = open_level_menu(s)
     check_level_menu(screen)
-    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
-          "the cursor waits at row 15, column 59", screen)
-    s.type("15")
-    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "15"), "15 echoed behind the prompt")
-    s.keys("Enter")
+    choose_level(s, "15", screen)
     s.wait_for(is_main_menu, "the main menu after an accepted level")
     s.keys("1")
     launched_with(ctx, s, "DOOM2 -devparm -WARP 15")

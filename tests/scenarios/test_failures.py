@@ -17,22 +17,24 @@ def failure_under_the_menu(s, text):
     return end_exit_prompt(s, screen)
 
 
-def test_command_line_of_125_characters_is_not_run(ctx):
+def run_with_pwads(ctx, names):
+    """PWADs names added one by one, then Run, with the interpreter's command line recorded."""
     s = ctx.play(tail=True)
     ctx.platform.flows.to_main_menu(s)
-    for name in PWADS_FOR_125:
+    for name in names:
         add_pwad(ctx, s, name)
     ctx.platform.flows.main_menu_key(s, "1")
+    return s
+
+
+def test_command_line_of_125_characters_is_not_run(ctx):
+    s = run_with_pwads(ctx, PWADS_FOR_125)
     failure_under_the_menu(s, "Illegal function call")
     check(s.handed_over() is None, "the interpreter was not started: %r" % s.handed_over())
 
 
 def test_command_line_of_124_characters_is_run(ctx):
-    s = ctx.play(tail=True)
-    ctx.platform.flows.to_main_menu(s)
-    for name in PWADS_FOR_124:
-        add_pwad(ctx, s, name)
-    ctx.platform.flows.main_menu_key(s, "1")
+    s = run_with_pwads(ctx, PWADS_FOR_124)
     command = pwad_group_command(PWADS_FOR_124)
     check(len(command) == 124, "the command line is 124 characters")
     handed_over(ctx, s, command)

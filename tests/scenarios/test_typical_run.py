@@ -1,8 +1,7 @@
 """The welcome screen, the main menu, a typical run to the launch, Exit,
 and the pauses that end on any key going down, Shift alone included."""
 from common.checks import ANY_ROW, check, check_attr, check_rows, check_shows, serial
-from common.screens import (FIXED_SCREENS, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, MAIN_MENU,
-                            check_welcome)
+from common.screens import FIXED_SCREENS, MAIN_MENU, check_welcome
 from scenarios.steps import check_rows_after_end, closing_rows, launched_with
 
 # The keys every platform sends that the main menu must ignore.
@@ -29,12 +28,7 @@ def test_typical_run(ctx):
     check(not menu.cursor_visible, "the cursor is hidden at the main menu", menu)
 
     s.keys("2")
-    level = s.wait_for(flows.is_level_menu, "the level menu")
-    check(level.cursor_visible and (level.cursor_row, level.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
-          "the cursor waits at row 15, column 59", level)
-    s.type("15")
-    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "15"), "15 echoed")
-    s.keys("Enter")
+    flows.choose_level(s, "15", s.wait_for(flows.is_level_menu, "the level menu"))
 
     flows.main_menu_key(s, "5")
     s.wait_for(flows.is_options_menu, "the options menu")
