@@ -571,6 +571,7 @@ def have(program):
 FAILURE_EXIT_STATUS = 1
 
 
+TerminalFlows = platforms.TerminalFlows
 FLOWS = platforms.TERMINAL.flows
 # is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
 # flows of Flows.names, as plain functions.
