@@ -178,10 +178,19 @@ class HelperMissing(SessionError):
     """The console came up, or did not, but its helper never connected."""
 
 
+# Now and then, on a loaded machine, Wine's cmd.exe does not find the
+# program it is given although it lies in the folder (9009, "Can't
+# recognize"), before the program has run at all: the command is then run
+# once more, and RETRIED.TXT says so.
+RETRIED = "RETRIED.TXT"
+
+
 def runtest_cmd(command, env):
     """Runs the command and notes its exit code (the redirection in front,
     so that the digit before it is not taken for a handle)."""
-    lines = ["@echo off"] + ["set %s=%s" % kv for kv in env.items()] + [command, ">EXIT.TXT echo rc=%ERRORLEVEL%"]
+    lines = ["@echo off"] + ["set %s=%s" % kv for kv in env.items()] + [
+        command, 'if not "%ERRORLEVEL%"=="9009" goto ran', ">%s echo not found the first time" % RETRIED, command,
+        ":ran", ">EXIT.TXT echo rc=%ERRORLEVEL%"]
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -199,6 +208,7 @@ class Session(LinkedSession):
         self.wine = ctx.paths["wine"]
         self.console = None
         self.port = None
+        self.command = None
 
     def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
               timeout=20.0):
@@ -218,6 +228,7 @@ class Session(LinkedSession):
         game = "DOOM2.CMD" if starter else "DOOM2.EXE"
         shutil.copy(self.ctx.paths["starter" if starter else "helper"], os.path.join(folder, game))
         self.harness_files = {"portalix.exe", game, "RUNTEST.CMD"}
+        self.command = command
         if tail:
             shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "TAIL.EXE"))
             env["COMSPEC"] = self.wine.path_of(os.path.join(folder, "TAIL.EXE"))
@@ -267,6 +278,8 @@ class Session(LinkedSession):
             lambda: HelperMissing("the console helper did not connect in time\n" + self.log_tail()))
 
     def kill(self):
+        if self.file_bytes(RETRIED) is not None:
+            self.ctx.log("cmd.exe did not find %s the first time and ran it again" % self.command)
         self._close_link()
         if self.console is not None:
             end_group(self.console)
@@ -324,7 +337,7 @@ class Session(LinkedSession):
 
     def user_files(self):
         """The names in the folder other than those the harness put there."""
-        ours = self.harness_files | {"EXIT.TXT"}
+        ours = self.harness_files | {"EXIT.TXT", RETRIED}
         return sorted(e for e in os.listdir(self.ctx.folder) if e not in ours)
 
 # ---------------------------------------------------------------------------
