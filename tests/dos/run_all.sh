@@ -9,11 +9,12 @@
 # cycles setting). DOSTEST_TIME_SCALE and DOSTEST_CYCLES set the last two.
 #
 # Without PORTALIX.COM the suite says SKIPPED and exits 77, ctest's skip (a
-# failure when PORTALIX_SUITES_REQUIRED is set). Otherwise it
-# installs what is missing (dosbox, xvfb, xdotool, binutils for the
-# helpers) through setup/packages.sh, assembles its helper programs and runs
-# every scenario, each in a fresh DOSBox on its own Xvfb display with its
-# own drive C: folder, under a time limit. Any failure exits 1.
+# failure when PORTALIX_SUITES_REQUIRED is set). Otherwise it installs
+# what is missing (dosbox, xvfb, xdotool, binutils for the helpers)
+# through setup/packages.sh, assembles its helper programs and runs this
+# folder's tests and the shared scenarios (tests/scenarios), each in a
+# fresh DOSBox on its own Xvfb display with its own drive C: folder, under
+# a time limit. Any failure exits 1.
 #
 # How a scenario sees the program: SCRSEND.COM (scrsend.S), a resident
 # helper started before PORTALIX.COM, answers a byte on DOSBox's null-modem
