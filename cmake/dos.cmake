@@ -62,4 +62,11 @@ add_custom_command(OUTPUT ${PORTALIX_COM}
     VERBATIM)
 add_custom_target(portalix_com ALL DEPENDS ${PORTALIX_COM})
 
+# The end-to-end suite, PORTALIX.COM in DOSBox under Xvfb (ctest --preset
+# dos); it runs its own DOSBoxes side by side. Without the program it
+# reports 77, a skip.
+enable_testing()
+add_test(NAME dos_end_to_end COMMAND sh ${CMAKE_SOURCE_DIR}/tests/dos/run_all.sh ${PORTALIX_COM})
+set_tests_properties(dos_end_to_end PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
+
 portalix_finish_targets()

@@ -80,10 +80,9 @@ if(PORTALIX_TESTS)
 
     # The end-to-end suite, in Wine's console under Xvfb: a prefix, a
     # wineserver and a display of its own.
+    # Without portalix.exe it reports 77, a skip.
     add_test(NAME windows_end_to_end COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/run_all.sh ${CMAKE_BINARY_DIR})
-    # Alone: its timed waits (a key inside the welcome screen's first
-    # second) should not share the machine with a prefix being made.
-    set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 900 RUN_SERIAL ON)
+    set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
 
     # The libraries of this build link as the architecture table lets them.
     add_test(NAME windows_layers

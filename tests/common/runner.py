@@ -1,5 +1,5 @@
 """Runs a suite's scenarios: every test_* function of the test_*.py files
-in its folder.
+in its folder, and of tests/scenarios, the flows every platform plays.
 
 Tests marked serial (timing-sensitive ones) run first, one at a time; the
 rest run in parallel, each with a context of its own (made by the suite's
@@ -9,6 +9,8 @@ import concurrent.futures
 import importlib
 import os
 import shutil
+import signal
+import shutil
 import sys
 import threading
 import time
@@ -17,21 +19,71 @@ import traceback
 from common.checks import TestFailure, TestSkip
 
 
-def discover(folder, pattern):
+def discover(folder, pattern, package=None, not_played=()):
     """(name, function) of each test in folder whose name holds one of pattern
-    (all when pattern is None); a test imported from elsewhere is not its file's."""
+    (all when pattern is None); a test imported from elsewhere is not its file's.
+    With package, the folder is that package (its tests are named
+    package.file::test), and tests named in not_played are left out."""
     tests = []
     for name in sorted(os.listdir(folder)):
         if not (name.startswith("test_") and name.endswith(".py")):
             continue
-        module = importlib.import_module(name[:-3])  # folder is on sys.path
+        module_name = name[:-3] if package is None else "%s.%s" % (package, name[:-3])
+        module = importlib.import_module(module_name)  # folder (or its package) is on sys.path
         for attr in list(vars(module)):
             fn = getattr(module, attr)
             if attr.startswith("test_") and callable(fn) and getattr(fn, "__module__", None) == module.__name__:
-                full = "%s::%s" % (name[:-3], attr)
+                full = "%s::%s" % (module_name, attr)
+                if attr[len("test_"):] in not_played:
+                    continue
                 if pattern is None or any(p in full for p in pattern):
                     tests.append((full, fn))
     return tests
+
+
+def discover_with_scenarios(folder, pattern, platform):
+    """The tests of a driver's folder and the shared scenarios it plays."""
+    scenarios = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scenarios")
+    return discover(folder, pattern) + discover(scenarios, pattern, "scenarios", platform.not_played)
+
+
+def select(label, folder, pattern, platform):
+    """discover_with_scenarios(), saying so when it finds none."""
+    tests = discover_with_scenarios(folder, pattern, platform)
+    if not tests:
+        print("%s: no tests selected" % label)
+    return tests
+
+
+def ready(label, files=(), tools=()):
+    """False, having said what is missing, when a file or a tool the suite needs is."""
+    for path in files:
+        if not os.path.isfile(path):
+            print("%s: %s not found" % (label, path))
+            return False
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("%s: %s is not installed" % (label, tool))
+            return False
+    return True
+
+
+def usable_cpus():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def stop_on_signals(label, stop_everything):
+    """On SIGTERM or SIGINT: stop_everything() (the harness's processes), then exit."""
+    def stop(signum, _frame):
+        stop_everything()
+        print("%s: stopped by signal %d" % (label, signum))
+        sys.stdout.flush()
+        os._exit(1)
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
 
 
 def add_options(parser, jobs_default, jobs_help, time_scale_variable):

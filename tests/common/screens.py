@@ -126,7 +126,7 @@ class Flows:
     blank_through = {name: ROWS for name in FIXED_SCREENS}
     names = ("is_welcome", "is_main_menu", "is_level_menu", "is_options_menu", "is_more_prompt",
              "is_difficulty_menu", "wait_welcome", "to_main_menu", "main_menu_key", "open_level_menu",
-             "open_options_menu", "options_entry", "more_answer", "create_parameter_file", "break_at_level_prompt",
+             "open_options_menu", "choose_level", "options_entry", "more_answer", "create_parameter_file", "break_at_level_prompt",
              "pwad_prompt_and_confirmation", "page_through_listing", "wait_past_first_second",
              "key_in_first_second", "refuse_level_entries", "write_nomonsters_file",
              "empty_create_name_report")
@@ -214,6 +214,16 @@ class Flows:
         s.wait_for(self.is_more_prompt, "the more-parameters prompt")
         s.keys(key)
 
+    def choose_level(self, s, level, screen):
+        """At the level menu (screen), the cursor behind the prompt; level
+        typed there, echoed, and Enter."""
+        check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
+              "the cursor waits at row 15, column 59", screen)
+        s.type(level)
+        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + level),
+                   "%s echoed behind the prompt" % level)
+        s.keys("Enter")
+
     def refuse_level_entries(self, s, entries):
         """Each entry, echoed behind the level prompt, refused with the menu redrawn."""
         for entry in entries:
@@ -261,17 +271,17 @@ class Flows:
         check((screen.cursor_row, screen.cursor_col) == (21, 1), "the name is typed on row 21", screen)
         s.line(name)
 
-    def break_at_level_prompt(self, s):
-        """Ctrl-C behind a typed 12 at the level prompt: *Break* behind it and
+    def break_at_level_prompt(self, s, key="C-c", typed="12"):
+        """key (Ctrl-C) behind typed at the level prompt: *Break* behind it and
         the exit prompt on the next row, in the menu's colours. Returns that screen."""
         self.to_main_menu(s)
         self.open_level_menu(s)
-        s.type("12")
-        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "12"), "12 echoed")
-        s.keys("C-c")
+        s.type(typed)
+        s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + typed), "%s echoed" % typed)
+        s.keys(key)
         screen = s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW + 1).startswith(HIT_ANY_KEY), "the exit prompt")
-        check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " 12*Break*",
-              "*Break* right behind 12", screen)
+        check(screen.row_text(LEVEL_PROMPT_ROW) == LEVEL_MENU[LEVEL_PROMPT_ROW - 1] + " %s*Break*" % typed,
+              "*Break* right behind %s" % typed, screen)
         return screen
 
     def pwad_prompt_and_confirmation(self, s):

@@ -89,6 +89,40 @@ class TextScreen:
         return " ".join("%s x%d" % (a, n) for a, n in runs)
 
 
+class AttrCell:
+    """One cell of a PC text screen: its character and its attribute byte
+    (foreground in the low four bits, background in the next three, blink
+    or, in a console, a bright background in the top one). A harness's
+    cell adds char and code, whichever of the two it reads."""
+    __slots__ = ()
+    top_bit = "blink"
+
+    @property
+    def fg(self):
+        return self.attr & 0x0F
+
+    @property
+    def bg(self):
+        return (self.attr >> 4) & 0x07
+
+    @property
+    def blink(self):
+        return bool(self.attr & 0x80)
+
+    def __eq__(self, other):
+        return type(other) is type(self) and (self.char, self.attr) == (other.char, other.attr)
+
+    def __repr__(self):
+        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", " + self.top_bit if self.blink else "")
+
+
+class AttrScreen(TextScreen):
+    """A screen of AttrCells, its colour runs named by the attribute byte."""
+
+    def _attr_key(self, cell):
+        return "%02X" % cell.attr
+
+
 def wait_value(reader, what, time_scale, timeout=5.0):
     """Polls reader() until it returns something other than None."""
     deadline = time.monotonic() + timeout * time_scale

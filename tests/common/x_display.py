@@ -6,11 +6,12 @@ import os
 import re
 import select
 import signal
+import socket
 import subprocess
 import time
 
 from common.checks import TestFailure
-from common.textscreen import wait_value
+from common.textscreen import Polling, wait_value
 
 
 class SessionError(TestFailure):
@@ -143,8 +144,16 @@ class XKeys:
                 self._xdotool("windowfocus", "--sync", windows[0], timeout=5)
                 return windows[0]
             if time.monotonic() > deadline:
-                raise SessionError("the %s window did not appear\n%s" % (what, self.log_tail()))
+                raise SessionError("the %s window did not appear; the windows on display :%s: %s\n%s" % (
+                    what, self.display, self._window_names(), self.log_tail()))
             time.sleep(0.05)
+
+    def _window_names(self):
+        try:
+            windows = self._xdotool("search", "--name", "", timeout=5).split()
+            return [self._xdotool("getwindowname", w, timeout=5).strip() for w in windows]
+        except SessionError as e:
+            return str(e)
 
     def keys(self, *names):
         """Named keys (Enter, Escape, F1, Up, Space, C-c, C-Break, Shift) or single characters."""
@@ -155,13 +164,98 @@ class XKeys:
             self._xdotool("type", "--clearmodifiers", "--delay", "40", "--", text)
 
 
+class LinkedSession(Polling, XKeys):
+    """A session whose program's helper connects back over TCP: the harness
+    listens, starts the program (limited to a lifetime), accepts the
+    helper's connection and reads the screen over it. log_name is the file
+    in the test's work folder that failures quote the end of."""
+
+    LIFETIME_S = 300  # whatever becomes of the harness, its processes end after this long
+    log_name = None
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+        self.listener = None
+        self.conn = None
+        self.display = None
+        self.window = None
+        self.harness_files = set()
+
+    def _limited(self, command):
+        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
+
+    def _listen(self):
+        """A listener on a free port of 127.0.0.1; returns the port."""
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        return self.listener.getsockname()[1]
+
+    def _accept(self, proc, deadline, ended, late):
+        """The helper's connection; ended(status) is raised should proc end
+        first, late() once the deadline has passed."""
+        while True:
+            if proc.poll() is not None:
+                raise ended(proc.returncode)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise late()
+            self.listener.settimeout(min(0.2, left))
+            try:
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            return conn
+
+    def _close_link(self):
+        for sock in (self.conn, self.listener):
+            if sock is not None:
+                try:
+                    sock.close()
+                except OSError:
+                    pass
+        self.conn = self.listener = None
+
+    def _log_kept(self, line):
+        return True
+
+    def log_tail(self, lines=15):
+        try:
+            with open(os.path.join(self.ctx.work, self.log_name), "rb") as f:
+                text = f.read().decode(errors="replace")
+        except OSError:
+            return ""
+        kept = [line for line in text.splitlines() if self._log_kept(line)]
+        return "-- %s --\n%s" % (self.log_name, "\n".join(kept[-lines:]))
+
+
 # ---------------------------------------------------------------------------
 # Per-test context: the folder the program runs in (for DOSBox, drive C:),
 # a folder for the harness's own files
 
 
+def find_file(folder, name):
+    """The bytes of the file name (folders by \\ or /, each part matched
+    without regard to case) below folder, or None."""
+    for part in name.replace("\\", "/").split("/"):
+        try:
+            found = [e for e in os.listdir(folder) if e.upper() == part.upper()]
+        except OSError:
+            return None
+        if not found:
+            return None
+        folder = os.path.join(folder, found[0])
+    try:
+        with open(folder, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 class Context:
     session_class = None  # set by each harness
+    platform = None  # the harness's declaration of scenarios.platforms
 
     def __init__(self, name, paths, base_tmp, time_scale=1.0):
         self.name = name
@@ -182,6 +276,13 @@ class Context:
         s = self.session_class(self)
         self.sessions.append(s)
         return s
+
+    def play(self, files=None, tail=False, env=None, users_console=False):
+        """A session started for a shared scenario (see tests/scenarios):
+        files in the program's folder, tail: the interpreter's command
+        line recorded, env: variables set first, users_console: a console
+        unlike the program's own where the platform has one to give back."""
+        return self.session().start(files=files, tail=tail, env=env)
 
     def close(self):
         for s in self.sessions:

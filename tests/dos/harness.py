@@ -31,14 +31,16 @@ from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check,
 from common.glyphs import GLYPHS
 from common.screens import FIXED_SCREENS
 from common import x_display
-from common.textscreen import Polling, TextScreen
-from common.x_display import SessionError, XKeys, end_group, spawn, start_xvfb, stop_everything  # noqa: F401
+from scenarios import platforms
+from common.textscreen import AttrCell, AttrScreen
+from common.x_display import (LinkedSession, SessionError, end_group, find_file, spawn, start_xvfb,  # noqa: F401
+                               stop_everything)
 from common.x_display import x_env as x_env_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-class Cell:
+class Cell(AttrCell):
     """One character cell: its byte and its attribute byte."""
     __slots__ = ("code", "attr")
 
@@ -50,26 +52,8 @@ class Cell:
     def char(self):
         return GLYPHS[self.code]
 
-    @property
-    def fg(self):
-        return self.attr & 0x0F
 
-    @property
-    def bg(self):
-        return (self.attr >> 4) & 0x07
-
-    @property
-    def blink(self):
-        return bool(self.attr & 0x80)
-
-    def __eq__(self, other):
-        return isinstance(other, Cell) and (self.code, self.attr) == (other.code, other.attr)
-
-    def __repr__(self):
-        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", blink" if self.blink else "")
-
-
-class Screen(TextScreen):
+class Screen(AttrScreen):
     """One snapshot of the display as SCRSEND.COM sent it."""
 
     def __init__(self, info, chars, attrs):
@@ -90,9 +74,6 @@ class Screen(TextScreen):
         return ", shape %d-%d, mode %02Xh%s" % (
             self.cursor_shape[0], self.cursor_shape[1], self.info["mode"],
             ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")
-
-    def _attr_key(self, cell):
-        return "%02X" % cell.attr
 
 
 # ---------------------------------------------------------------------------
@@ -233,22 +214,18 @@ REN ARGS.TMP ARGS.TXT
 ECHO DOOM2 stand-in ran
 """
 
-class Session(Polling, XKeys):
+class Session(LinkedSession):
     """One DOSBox running one program from a fresh drive C:."""
+    log_name = "dosbox.log"
 
     def __init__(self, ctx):
-        self.ctx = ctx
+        super().__init__(ctx)
         self.xvfb = None
         self.dosbox = None
-        self.listener = None
-        self.conn = None
-        self.display = None
-        self.window = None
         self.buffer = b""
         self.request = 0
         self.last = None
         self.program_name = None
-        self.harness_files = set()
         self.cycles = ctx.paths.get("cycles", "fixed 20000")
 
     # -- start and stop ------------------------------------------------------
@@ -290,10 +267,7 @@ class Session(Polling, XKeys):
         deadline = time.monotonic() + timeout * self.ctx.time_scale
         self.xvfb, self.display = start_xvfb(os.path.join(self.ctx.work, "xvfb.log"), deadline, self._limited)
         self.ctx.log("Xvfb on display :%d" % self.display)
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        port = self.listener.getsockname()[1]
+        port = self._listen()
         conf = os.path.join(self.ctx.work, "dosbox.conf")
         self._write(conf, DOSBOX_CONF.format(port=port, cycles=self.cycles, work=self.ctx.work), dos=False)
         x_env = x_env_of(self.display)
@@ -305,17 +279,15 @@ class Session(Polling, XKeys):
         self.dosbox = spawn(self._limited(command_line), env=x_env, stdin=subprocess.DEVNULL,
                             stdout=open(os.path.join(self.ctx.work, "dosbox.log"), "wb"),
                             stderr=subprocess.STDOUT)
-        self.conn = self._accept(deadline)
+        self.conn = self._accept(
+            self.dosbox, deadline,
+            lambda status: SessionError("DOSBox ended (status %s) before it opened its serial line\n%s" % (
+                status, self.log_tail())),
+            lambda: SessionError("DOSBox did not connect its serial line in time\n" + self.log_tail()))
         self.window = self._focus_window(["--class", "dosbox"], "DOSBox", deadline)
         self.ctx.wait_file(lambda: self.file_bytes("READY.TXT"), "the screen helper to be installed",
                            timeout=max(1.0, deadline - time.monotonic()))
         return self
-
-    # Whatever becomes of the harness, DOSBox and Xvfb end after this long.
-    LIFETIME_S = 300
-
-    def _limited(self, command):
-        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
 
     def _write(self, path, content, dos=True):
         if isinstance(content, str):
@@ -325,39 +297,11 @@ class Session(Polling, XKeys):
         with open(path, "wb") as f:
             f.write(content)
 
-    def _accept(self, deadline):
-        while True:
-            left = deadline - time.monotonic()
-            if self.dosbox.poll() is not None:
-                raise SessionError("DOSBox ended (status %s) before it opened its serial line\n%s" % (
-                    self.dosbox.returncode, self.log_tail()))
-            if left <= 0:
-                raise SessionError("DOSBox did not connect its serial line in time\n" + self.log_tail())
-            self.listener.settimeout(min(0.2, left))
-            try:
-                conn, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            return conn
-
-    def log_tail(self, lines=15):
-        try:
-            with open(os.path.join(self.ctx.work, "dosbox.log"), "rb") as f:
-                text = f.read().decode(errors="replace")
-        except OSError:
-            return ""
-        kept = [line for line in text.splitlines() if not line.startswith("ALSA lib")]
-        return "-- dosbox.log --\n" + "\n".join(kept[-lines:])
+    def _log_kept(self, line):
+        return not line.startswith("ALSA lib")
 
     def kill(self):
-        for sock in (self.conn, self.listener):
-            if sock is not None:
-                try:
-                    sock.close()
-                except OSError:
-                    pass
-        self.conn = self.listener = None
+        self._close_link()
         for proc in (self.dosbox, self.xvfb):
             if proc is not None:
                 end_group(proc)
@@ -440,21 +384,7 @@ class Session(Polling, XKeys):
     # -- the program's files ---------------------------------------------------
     def file_bytes(self, name):
         """The bytes of a file on drive C: (name matched without regard to case), or None."""
-        folder = self.ctx.folder
-        for part in name.replace("\\", "/").split("/"):
-            try:
-                entries = os.listdir(folder)
-            except OSError:
-                return None
-            found = [e for e in entries if e.upper() == part.upper()]
-            if not found:
-                return None
-            folder = os.path.join(folder, found[0])
-        try:
-            with open(folder, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+        return find_file(self.ctx.folder, name)
 
     def exit_code(self):
         """The program's exit code once RUNTEST.BAT has noted it, else None."""
@@ -475,6 +405,10 @@ class Session(Polling, XKeys):
         """The command tail TAIL.COM received (length byte to CR), or None if it never ran."""
         return self.file_bytes("TAIL.BIN")
 
+    # The shared scenarios' names for the two.
+    game_args = doom2_args
+    handed_over = tail
+
     def user_files(self):
         """The names on drive C: other than those the harness put there."""
         ours = self.harness_files | {"READY.TXT", "EXIT.TXT"}
@@ -487,3 +421,4 @@ class Session(Polling, XKeys):
 
 class Context(x_display.Context):
     session_class = Session
+    platform = platforms.DOS

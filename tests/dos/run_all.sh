@@ -8,11 +8,13 @@
 # (multiply every wait on a slow machine), --cycles "fixed N" (DOSBox's
 # cycles setting). DOSTEST_TIME_SCALE and DOSTEST_CYCLES set the last two.
 #
-# Without PORTALIX.COM the suite says SKIPPED and exits 0. Otherwise it
-# installs what is missing (dosbox, xvfb, xdotool, binutils for the
-# helpers) through setup/packages.sh, assembles its helper programs and runs
-# every scenario, each in a fresh DOSBox on its own Xvfb display with its
-# own drive C: folder, under a time limit. Any failure exits 1.
+# Without PORTALIX.COM the suite says SKIPPED and exits 77, ctest's skip (a
+# failure when PORTALIX_SUITES_REQUIRED is set). Otherwise it installs
+# what is missing (dosbox, xvfb, xdotool, binutils for the helpers)
+# through setup/packages.sh, assembles its helper programs and runs this
+# folder's tests and the shared scenarios (tests/scenarios), each in a
+# fresh DOSBox on its own Xvfb display with its own drive C: folder, under
+# a time limit. Any failure exits 1.
 #
 # How a scenario sees the program: SCRSEND.COM (scrsend.S), a resident
 # helper started before PORTALIX.COM, answers a byte on DOSBox's null-modem
@@ -22,24 +24,10 @@
 # the test's folder is kept (its path is printed): c/ is drive C:,
 # work/ holds dosbox.conf and dosbox.log.
 set -u
-if [ $# -lt 1 ]; then
-    echo "usage: $0 PATH/TO/PORTALIX.COM [options]" >&2
-    exit 2
-fi
-program=$1
-shift
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-
-if [ ! -f "$program" ]; then
-    echo "dos: SKIPPED: $program does not exist (build it with: cmake --preset dos && cmake --build --preset dos)"
-    exit 0
-fi
-
-if ! sh "$repo/setup/packages.sh" dosbox xvfb xdotool binutils python3 </dev/null; then
-    echo "dos: FAILED: dosbox, xvfb, xdotool and binutils are needed and could not be installed" >&2
-    exit 1
-fi
+. "$here/../common/suite.sh"
+suite_needs dos "${1:-}" "${1:-}" "PATH/TO/PORTALIX.COM [options]" \
+    "build it with: cmake --preset dos && cmake --build --preset dos" dosbox xvfb xdotool binutils python3
 
 # The whole suite has a limit of its own besides each test's.
-exec timeout -k 10 1800 python3 "$here/run_tests.py" --program "$program" "$@"
+exec timeout -k 10 1800 python3 "$here/run_tests.py" --program "$@"

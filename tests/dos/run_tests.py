@@ -11,7 +11,6 @@ that runs longer than its limit has its DOSBox killed and fails.
 import argparse
 import os
 import shutil
-import signal
 import sys
 import tempfile
 import time
@@ -26,25 +25,10 @@ from common import runner  # noqa: E402
 TEST_LIMIT_S = 90
 
 
-def usable_cpus():
-    try:
-        return len(os.sched_getaffinity(0))
-    except (AttributeError, OSError):
-        return os.cpu_count() or 2
-
-
-def stop_all(signum, _frame):
-    """On SIGTERM or SIGINT: end every DOSBox and Xvfb, then exit."""
-    harness.stop_everything()
-    print("dos: stopped by signal %d" % signum)
-    sys.stdout.flush()
-    os._exit(1)
-
-
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the DOS program under test, PORTALIX.COM")
-    runner.add_options(parser, max(1, min(4, usable_cpus() // 2)),
+    runner.add_options(parser, max(1, min(4, runner.usable_cpus() // 2)),
                        "DOSBoxes at once (default: half the usable CPUs, at most 4)", "DOSTEST_TIME_SCALE")
     parser.add_argument("--cycles", default=os.environ.get("DOSTEST_CYCLES", "fixed 20000"),
                         help="DOSBox's cycles setting")
@@ -53,17 +37,11 @@ def parse_arguments():
 
 def main():
     args = parse_arguments()
-    signal.signal(signal.SIGTERM, stop_all)
-    signal.signal(signal.SIGINT, stop_all)
+    runner.stop_on_signals("dos", harness.stop_everything)
 
     program = os.path.abspath(args.program)
-    if not os.path.isfile(program):
-        print("dos: %s not found" % program)
+    if not runner.ready("dos", [program], ("dosbox", "Xvfb", "xdotool", "as", "ld")):
         return 1
-    for tool in ("dosbox", "Xvfb", "xdotool", "as", "ld"):
-        if shutil.which(tool) is None:
-            print("dos: %s is not installed" % tool)
-            return 1
     base_tmp = tempfile.mkdtemp(prefix="portalix-dos-")
     try:
         helpers = harness.build_helpers(os.path.join(base_tmp, "helpers"))
@@ -72,9 +50,8 @@ def main():
         return 1
     paths = {"program": program, "helpers": helpers, "cycles": args.cycles}
 
-    tests = runner.discover(HERE, args.k)
+    tests = runner.select("dos", HERE, args.k, harness.Context.platform)
     if not tests:
-        print("dos: no tests selected")
         return 1
 
     def run(full, fn):

@@ -28,6 +28,7 @@ from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY
                             WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_level_menu,
                             check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
+from scenarios import platforms
 
 # ---------------------------------------------------------------------------
 # Colours: ANSI colour numbers and RGB back to PC colour numbers
@@ -213,6 +214,11 @@ class Screen(TextScreen):
         self.exit_status = None  # filled in by the session, which knows how the program ended
         self.info = info
 
+    @property
+    def exit_code(self):
+        """The shared scenarios' name for the exit status."""
+        return self.exit_status
+
     def _state_note(self):
         return ", pane dead (status %s)" % self.exit_status if self.dead else ""
 
@@ -261,6 +267,7 @@ class Session(Polling):
         self.pidfile = os.path.join(ctx.work, "portalix.pid")
         self.statusfile = os.path.join(ctx.work, "portalix.status")
         self.last = None
+        self.shell_after = False
 
     # -- tmux plumbing -----------------------------------------------------
     def tmux(self, *args, check_rc=True, timeout=10):
@@ -314,6 +321,7 @@ class Session(Polling):
             shlex.quote(target))
         self.ctx.log("command: " + command)
         self.started = True
+        self.shell_after = shell_after
         self.tmux("start-server", ";",
                   "set-option", "-g", "remain-on-exit", "on", ";",
                   "set-option", "-g", "remain-on-exit-format", "", ";",
@@ -360,9 +368,34 @@ class Session(Polling):
         return int(text) if text.endswith("\n") else None
 
     def wait_exit(self, timeout=5.0):
-        """Waits until the program has ended and its pane is dead; returns the final screen.
-        (Without shell_after; the pane's cursor state is not kept once it is dead.)"""
+        """Waits until the program has ended and its pane is dead, or with
+        shell_after until the shell has reported its exit status; returns
+        the final screen. (Without shell_after, the pane's cursor state is
+        not kept once it is dead.)"""
+        if self.shell_after:
+            return self.wait_for(lambda s: s.exit_status is not None and s.contains("rc=%d" % s.exit_status),
+                                 "the program to end and the shell to report it", timeout)
         return self.wait_for(lambda s: s.dead and s.exit_status is not None, "the program to end", timeout)
+
+    # -- what a shared scenario looks at (tests/scenarios) --------------------
+    def game_args(self):
+        """The arguments the DOOM2 stand-in got, or None if it never ran."""
+        return self.ctx.doom2_args()
+
+    def handed_over(self):
+        """The recording interpreter's arguments, or None if it never ran."""
+        return self.ctx.recorded()
+
+    def file_bytes(self, name):
+        """The bytes of a file in the program's folder (name without regard to case), or None."""
+        found = [e for e in os.listdir(self.ctx.tmp) if e.upper() == name.upper()]
+        if not found:
+            return None
+        with open(os.path.join(self.ctx.tmp, found[0]), "rb") as f:
+            return f.read()
+
+    def user_files(self):
+        return sorted(os.listdir(self.ctx.tmp))
 
     def record_output(self):
         """From now on, every byte the program sends to its terminal is added
@@ -422,6 +455,8 @@ exit 0
 
 
 class Context:
+    platform = platforms.TERMINAL
+
     def __init__(self, name, paths, base_tmp, time_scale=1.0):
         self.name = name
         self.paths = paths
@@ -449,6 +484,21 @@ class Context:
         s = Session(self, self.name)
         self.sessions.append(s)
         return s
+
+    def play(self, files=None, tail=False, env=None, users_console=False):
+        """A session started for a shared scenario (see tests/scenarios):
+        files in the program's folder; tail: the recording interpreter as
+        COMSPEC, else the shipped one with the DOOM2 stand-in on PATH; env:
+        variables besides; a shell around the program reports its end."""
+        for name, content in (files or {}).items():
+            with open(os.path.join(self.tmp, name), "wb") as f:
+                f.write(content.encode() if isinstance(content, str) else content)
+        variables = dict(env or {})
+        if tail:
+            variables["COMSPEC"] = self.recorder()
+        else:
+            self.fake_doom2()
+        return self.session().start(env=variables, shell_after=True)
 
     def sub(self, name):
         """A fresh context of its own (working directory, stand-ins) inside this one."""
@@ -521,15 +571,8 @@ def have(program):
 FAILURE_EXIT_STATUS = 1
 
 
-class TerminalFlows(Flows):
-    blank_through = {"main_menu": 7, "level_menu": len(LEVEL_MENU), "options_menu": OPTIONS_ENTRY_ROW,
-                     "more_prompt": ROWS, "difficulty_menu": len(DIFFICULTY_MENU)}
-
-    def is_welcome(self, s):
-        return s.row_text(1).find(WELCOME_TITLE) == 27 and s.row_text(12) == WELCOME_PRESS and s.row_text(16) != ""
-
-
-FLOWS = TerminalFlows()
+TerminalFlows = platforms.TerminalFlows
+FLOWS = platforms.TERMINAL.flows
 # is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
 # flows of Flows.names, as plain functions.
 globals().update(FLOWS.functions())

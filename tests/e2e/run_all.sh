@@ -2,7 +2,8 @@
 # The end-to-end suite: the real portalix binary driven in tmux.
 #   run_all.sh BUILD_DIR [run_tests.py options, e.g. -k welcome -j 2]
 # BUILD_DIR holds portalix, COMMAND.COM and the game starter DOOM2 beside
-# it, which the real-engine tests run.
+# it, which the real-engine tests run. It runs this folder's tests and the
+# shared scenarios (tests/scenarios).
 set -u
 if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR [options]" >&2

@@ -45,9 +45,8 @@ def main():
         print("e2e: tmux is not installed")
         return 1
 
-    tests = runner.discover(HERE, args.k)
+    tests = runner.select("e2e", HERE, args.k, harness.Context.platform)
     if not tests:
-        print("e2e: no tests selected")
         return 1
     base_tmp = tempfile.mkdtemp(prefix="portalix-e2e-")
 

@@ -2,11 +2,10 @@
 a launch whose command line the recording interpreter catches."""
 import os
 
-from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TYPING_COL, OPTIONS_MENU, PRESS_A_KEY,
-                     PWAD_QUESTION, check, check_attr, check_level_menu, check_rows, closing_rows, is_difficulty_menu,
+from harness import (DIFFICULTY_MENU, LEVEL_PROMPT, LEVEL_PROMPT_ROW, OPTIONS_MENU, PRESS_A_KEY, choose_level,
+                     PWAD_QUESTION, check, check_attr, check_level_menu, check_rows, is_difficulty_menu,
                      is_main_menu, is_more_prompt, is_options_menu, launched_with, MAIN_MENU, main_menu_key, more_answer,
-                     open_level_menu, open_options_menu, options_entry, page_through_listing,
-                     pwad_prompt_and_confirmation, refuse_level_entries, to_main_menu)
+                     open_level_menu, open_options_menu, options_entry, refuse_level_entries, to_main_menu)
 
 # -- level -------------------------------------------------------------------
 
@@ -15,11 +14,7 @@ def test_level_menu_screen_and_choice(ctx):
     to_main_menu(s)
     screen = open_level_menu(s)
     check_level_menu(screen)
-    check(screen.cursor_visible and (screen.cursor_row, screen.cursor_col) == (LEVEL_PROMPT_ROW, LEVEL_TYPING_COL),
-          "the cursor waits at row 15, column 59", screen)
-    s.type("15")
-    s.wait_for(lambda x: x.row_text(LEVEL_PROMPT_ROW).endswith(LEVEL_PROMPT + "15"), "15 echoed behind the prompt")
-    s.keys("Enter")
+    choose_level(s, "15", screen)
     s.wait_for(is_main_menu, "the main menu after an accepted level")
     s.keys("1")
     launched_with(ctx, s, "DOOM2 -devparm -WARP 15")
@@ -147,13 +142,6 @@ def test_difficulty_menu(ctx):
 
 # -- PWAD ----------------------------------------------------------------------
 
-def test_pwad_prompt_and_confirmation(ctx):
-    s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
-    pwad_prompt_and_confirmation(s)
-    s.keys("1")  # ends the pause, then launches from the main menu
-    launched_with(ctx, s, "DOOM2 -devparm -FILE MYWAD.WAD -WARP 01")
-
-
 def test_pwad_names_as_typed(ctx):
     """Names go in upper-cased and otherwise untouched, all in one -FILE group."""
     s = ctx.session().start(env={"COMSPEC": ctx.recorder()})
@@ -183,50 +171,6 @@ def test_pwad_name_beyond_ascii_reaches_the_interpreter_in_utf8(ctx):
     with open(os.path.join(ctx.work, "interpreter.argv"), "rb") as f:
         recorded = f.read()
     check(recorded == b"/C\nDOOM2 -devparm -FILE CAF\xc3\xa9.WAD -WARP 01\n", "interpreter arguments %r" % recorded)
-
-
-def test_pwad_directory_listing_pages(ctx):
-    """/D lists the .WAD files through the shipped interpreter, a page at a time."""
-    names = ["LEVEL%02d.WAD" % n for n in range(1, 41)]
-    for name in names + ["README.TXT"]:
-        with open(os.path.join(ctx.tmp, name), "w") as f:
-            f.write("PWAD")
-    s = ctx.session().start()
-    to_main_menu(s)
-    s.keys("4")
-    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
-    s.line("/D")
-
-    def paused(x):
-        return "Press any key to continue" in x.row_text(x.cursor_row)
-
-    screen = page_through_listing(s, names, paused, "Space")
-    check(screen.cursor_col == 1, "typing starts at column 1 under the question", screen)
-    s.line("x")
-    s.wait_text(PRESS_A_KEY)
-    s.keys("6")
-    closing_rows(s.wait_exit(), 1)
-
-
-def test_pwad_name_typed_ahead_of_the_listing(ctx):
-    """"/d Enter mywad Enter" in one burst: the listing, then the name that
-    was typed while it ran, kept for the question that follows."""
-    for name in ("ONE.WAD", "TWO.WAD"):
-        with open(os.path.join(ctx.tmp, name), "w") as f:
-            f.write("PWAD")
-    s = ctx.session().start()
-    to_main_menu(s)
-    s.keys("4")
-    s.wait_for(lambda x: x.row_text(8) == PWAD_QUESTION[1], "the PWAD question")
-    s.keys("/", "d", "Enter", "m", "y", "w", "a", "d", "Enter")
-    confirmation = "Got it. Added" + " " * 15 + "MYWAD.WAD."
-    screen = s.wait_for(lambda x: x.row_text(x.cursor_row) == PRESS_A_KEY, "Press a key... after the name")
-    check(screen.row_text(screen.cursor_row - 1) == confirmation, "the name typed ahead was added", screen)
-    check(screen.contains("ONE      WAD") and screen.contains("TWO      WAD"), "the listing above it", screen)
-    s.keys("x")
-    s.wait_for(is_main_menu, "the main menu")
-    s.keys("6")
-    closing_rows(s.wait_exit(), 1)
 
 
 def test_pwad_listing_shows_control_bytes_in_names_as_stand_ins(ctx):

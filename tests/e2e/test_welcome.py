@@ -1,12 +1,7 @@
 """The welcome screen and the two waits that end it."""
 
-from harness import (LEVEL_TITLE, check, check_welcome, closing_rows, is_main_menu, is_welcome, key_in_first_second,
-                     serial, wait_past_first_second, wait_welcome)
-
-
-def test_welcome_screen_layout_and_colours(ctx):
-    s = ctx.session().start()
-    check_welcome(wait_welcome(s))
+from harness import (LEVEL_TITLE, check, closing_rows, is_main_menu, is_welcome, serial, wait_past_first_second,
+                     wait_welcome)
 
 
 def test_one_from_welcome_launches_at_once(ctx):
@@ -41,11 +36,6 @@ def test_space_from_welcome_is_ignored_by_the_menu(ctx):
 
 
 @serial
-def test_key_in_first_second_needs_a_second_key(ctx):
-    s = ctx.session().start()
-    key_in_first_second(s, lambda x: x.row_text(1) == LEVEL_TITLE)
-
-
 @serial
 def test_welcome_stays_without_a_key(ctx):
     s = ctx.session().start()

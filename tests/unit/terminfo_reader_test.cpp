@@ -2,7 +2,9 @@
 // capabilities itself; ncurses' tinfo, linked into the tests only, is the
 // reference. Every entry installed on the machine is compared, capability
 // by capability, and the formatter on every parameterised capability they
-// hold as well as on patterns that use the rest of the language.
+// hold as well as on patterns that use the rest of the language. The
+// database is the system's, or the folders of TERMINFO_DIRS when it is set
+// (which both readers then take as well).
 #include <curses.h>
 #include <dirent.h>
 #include <term.h>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,14 +29,26 @@ const char* const extendedNumbers[] = {"U8", "RGB"};
 const char* const extendedFlags[] = {"XT", "AX", "Tc", "RGB", "G0"};
 const char* const parameterNames[] = {"cup", "csr", "setaf", "setab", "cuf", "hpa", "ech", "Ss"};
 
+std::vector<std::string> databaseFolders() {
+    const char* list = std::getenv("TERMINFO_DIRS");
+    if (list == nullptr || *list == '\0') return {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+    std::vector<std::string> folders;
+    std::string rest = list;
+    for (size_t colon; (colon = rest.find(':')) != std::string::npos; rest.erase(0, colon + 1)) {
+        folders.push_back(rest.substr(0, colon));
+    }
+    folders.push_back(rest);
+    return folders;
+}
+
 std::vector<std::string> installedTypes() {
     std::set<std::string> types;
-    for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-        DIR* top = opendir(folder);
+    for (const std::string& folder : databaseFolders()) {
+        DIR* top = opendir(folder.c_str());
         if (top == nullptr) continue;
         while (const dirent* initial = readdir(top)) {
             if (initial->d_name[0] == '.') continue;
-            DIR* inner = opendir((std::string(folder) + "/" + initial->d_name).c_str());
+            DIR* inner = opendir((folder + "/" + initial->d_name).c_str());
             if (inner == nullptr) continue;
             while (const dirent* entry = readdir(inner)) {
                 if (entry->d_name[0] != '.') types.insert(entry->d_name);
@@ -62,14 +77,35 @@ bool loadReference(const std::string& type) {
     return setupterm(type.c_str(), -1, &status) == OK && status == 1;
 }
 
+// tiparm's answer is a C string, so it ends where a %c made a zero byte;
+// the formatter sends that byte as 0200 instead (its own case below). Up
+// to there the two agree; the rest only the formatter has.
+void expectFilledAsTiparm(const char* pattern, int first, int second) {
+    const std::string ours = terminfo::fill(pattern, first, second);
+    const std::string theirs = tiparm(pattern, first, second);
+    const bool endedAtZero = std::strstr(pattern, "%c") != nullptr && ours.size() > theirs.size() &&
+                             ours.compare(0, theirs.size(), theirs) == 0 && ours[theirs.size()] == '\x80';
+    if (!endedAtZero) {
+        EXPECT_EQ(ours, theirs) << pattern << " " << first << "," << second;
+    }
+}
+
 TEST(TerminfoReader, EveryInstalledEntryReadsAsNcursesReadsIt) {
     const std::vector<std::string> types = installedTypes();
     ASSERT_GE(types.size(), 5u) << "the terminfo database is missing";
+    size_t compared = 0;
     for (const std::string& type : types) {
         SCOPED_TRACE(type);
         terminfo::Entry entry;
         ASSERT_TRUE(entry.load(type.c_str()));
-        ASSERT_TRUE(loadReference(type));
+        if (!loadReference(type)) {
+            // setupterm refuses a printer (hc) and a generic type (gn), which
+            // curses cannot draw on: nothing of ncurses' to compare with. The
+            // reader must see why.
+            EXPECT_TRUE(entry.flag("hc") || entry.flag("gn"));
+            continue;
+        }
+        ++compared;
         const auto sameString = [&](const char* name) {
             const char* ours = entry.string(name);
             const char* theirs = referenceString(name);
@@ -91,6 +127,7 @@ TEST(TerminfoReader, EveryInstalledEntryReadsAsNcursesReadsIt) {
         for (const char* name : extendedNumbers) EXPECT_EQ(entry.number(name), referenceNumber(name)) << name;
         for (const char* name : extendedFlags) EXPECT_EQ(entry.flag(name), referenceFlag(name)) << name;
     }
+    EXPECT_GT(compared, types.size() / 2) << "ncurses refused most entries";
 }
 
 TEST(TerminfoReader, EveryParameterisedCapabilityFillsInAsTiparmDoes) {
@@ -103,8 +140,8 @@ TEST(TerminfoReader, EveryParameterisedCapabilityFillsInAsTiparmDoes) {
             if (pattern == nullptr) continue;
             for (int first = 0; first < 260; first += first < 20 ? 1 : 7) {
                 for (const int second : {0, 1, 9, 79, 200}) {
-                    EXPECT_EQ(terminfo::fill(pattern, first, second), tiparm(pattern, first, second))
-                        << name << " " << first << "," << second;
+                    SCOPED_TRACE(name);
+                    expectFilledAsTiparm(pattern, first, second);
                 }
             }
         }
@@ -121,6 +158,7 @@ TEST(TerminfoReader, TheWholeParameterLanguageFillsInAsTiparmDoes) {
         "%p1%p2%-%d %p1%p2%/%d %p1%p2%m%d %p1%p2%&%d %p1%p2%|%d %p1%p2%^%d",
         "%p1%p2%=%d%p1%p2%<%d%p1%p2%>%d%p1%p2%A%d%p1%p2%O%d%p1%!%d%p1%~%d",
         "%i%p1%d;%p2%d",                  // counted from 1
+    "%i%p1%d%i%p1%d",                 // ... once, however often it is said
         "%p1%Pa%p2%PZ%gZ%ga%+%d",         // variables
         "%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
         "%?%p1%t%?%p2%tboth%eone%;%eneither%;", // nested conditions
@@ -128,12 +166,34 @@ TEST(TerminfoReader, TheWholeParameterLanguageFillsInAsTiparmDoes) {
     };
     for (const char* pattern : patterns) {
         for (const int first : {0, 1, 7, 8, 15, 16, 65, 255}) {
-            for (const int second : {0, 3, 79}) {
-                EXPECT_EQ(terminfo::fill(pattern, first, second), tiparm(pattern, first, second))
-                    << pattern << " " << first << "," << second;
-            }
+            for (const int second : {0, 3, 79}) expectFilledAsTiparm(pattern, first, second);
         }
     }
+}
+
+// A %c whose byte is zero (the value 0, 256, 512, ...) goes out as 0200,
+// the byte a seven-bit terminal reads as that zero, and what follows it
+// is sent too: a NUL would end the capability for every reader of C text
+// and leave the terminal waiting for the rest of its sequence.
+TEST(TerminfoReader, ACharacterWhoseByteIsZeroIsSentAs0200) {
+    const struct {
+        const char* pattern;
+        int first;
+        int second;
+        std::string sent;
+    } cases[] = {
+        {"%p1%c", 0, 0, "\x80"},
+        {"%p1%c", 256, 0, "\x80"},
+        {"%p1%c", 257, 0, "\x01"},
+        {"\033&a%p1%c%p2%cX", 512, 65, "\033&a\x80" "AX"},
+        {"\020%i%p1%c", 255, 0, "\020\x80"}, // the column byte of a printer's hpa
+        {"%p1%c%p2%c", 1, 0, "\x01\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminfo::fill(c.pattern, c.first, c.second), c.sent) << c.pattern << " " << c.first;
+    }
+    // Where tiparm's string ends early, it ends right where the 0200 is.
+    EXPECT_STREQ(tiparm("\033&a%p1%c%p2%cX", 512, 65), "\033&a");
 }
 
 // A width beyond any terminal's is kept to 200, so that a pattern cannot

@@ -2,11 +2,11 @@
 """Drives portalix.exe in Wine's console window under Xvfb and reads the
 console back.
 
-The suite has one Wine prefix and one wineserver, started before anything
-else and outside any terminal (Wine's background services keep a terminal
-open when they start inside one). All console windows open on one Xvfb
-display, the suite's, one session at a time; each Session owns one
-wineconsole window:
+Each worker of the suite has a Wine of its own (class Wine): a prefix and
+its wineserver, started before anything else and outside any terminal
+(Wine's background services keep a terminal open when they start inside
+one), and an Xvfb display on which the worker's console windows open, one
+session at a time. Each Session owns one wineconsole window:
 
 - wineconsole runs console_helper.exe (console_helper.cpp), which connects
   to the harness over TCP and runs RUNTEST.CMD in the same console; asked
@@ -36,15 +36,18 @@ import time
 from common.checks import COLUMNS, ROWS, TestFailure, check  # noqa: F401
 from common.glyphs import cp437_code
 from common import x_display
-from common.textscreen import Polling, TextScreen
-from common.x_display import SessionError, XKeys, end_group, kill_group, spawn, start_xvfb, stop_everything  # noqa: F401
+from scenarios import platforms
+from common.textscreen import AttrCell, AttrScreen
+from common.x_display import (LinkedSession, SessionError, end_group, find_file, kill_group, spawn,  # noqa: F401
+                               start_xvfb, stop_everything)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-class Cell:
+class Cell(AttrCell):
     """One console cell: its character and its attributes (the console's
     bit 7 is a bright background; Portalix never sets it)."""
     __slots__ = ("char", "attr")
+    top_bit = "bright bg"
 
     def __init__(self, char=" ", attr=0x07):
         self.char = char
@@ -54,30 +57,12 @@ class Cell:
     def code(self):
         return cp437_code(self.char)
 
-    @property
-    def fg(self):
-        return self.attr & 0x0F
-
-    @property
-    def bg(self):
-        return (self.attr >> 4) & 0x07
-
-    @property
-    def blink(self):
-        return bool(self.attr & 0x80)
-
-    def __eq__(self, other):
-        return isinstance(other, Cell) and (self.char, self.attr) == (other.char, other.attr)
-
-    def __repr__(self):
-        return "Cell(%r, %d on %d%s)" % (self.char, self.fg, self.bg, ", bright bg" if self.blink else "")
-
 
 HEADER = struct.Struct("<24i")
 CELLS = struct.Struct("<%dH" % (ROWS * COLUMNS * 2))
 
 
-class Screen(TextScreen):
+class Screen(AttrScreen):
     """One snapshot of the console as console_helper.exe sent it."""
 
     def __init__(self, data):
@@ -108,12 +93,9 @@ class Screen(TextScreen):
         return ", size %d%%, buffer %dx%d, input mode %#x" % (
             self.cursor_size, self.buffer_size[0], self.buffer_size[1], self.input_mode)
 
-    def _attr_key(self, cell):
-        return "%02X" % cell.attr
-
 
 # ---------------------------------------------------------------------------
-# Wine for the whole suite
+# Wine for one worker
 
 def _quiet(command, env, timeout=120, log=None):
     """Runs command in a session of its own, with no terminal; its output
@@ -134,8 +116,8 @@ def _tail(log, lines=15):
 
 
 class Wine:
-    """A Wine prefix of the suite's own, its wineserver running, and the one
-    Xvfb display every console window of the suite opens on: Wine's desktop
+    """A Wine prefix of a worker's own, its wineserver running, and the
+    Xvfb display the worker's console windows open on: Wine's desktop
     process takes the display of whatever starts it, so the display is
     there first and the services start with it, outside any terminal."""
 
@@ -143,6 +125,7 @@ class Wine:
         self.folder = folder
         self.prefix = os.path.join(folder, "prefix")
         self.xvfb = None
+        self.keeper = None
         self.display = None
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -154,6 +137,7 @@ class Wine:
         a program could meet it ending), then the prefix, and a first program
         run in it that turns Wine's crash dialog off. What Wine says goes to
         wine-start.log, and a failure shows its end."""
+        os.makedirs(self.folder, exist_ok=True)
         self.xvfb, self.display = start_xvfb(os.path.join(self.folder, "xvfb.log"), time.monotonic() + timeout)
         self.env["DISPLAY"] = ":%d" % self.display
         log = os.path.join(self.folder, "wine-start.log")
@@ -166,9 +150,18 @@ class Wine:
                          "/t", "REG_DWORD", "/d", "0", "/f"], self.env, log=log)
         if status != 0:
             raise RuntimeError("wine reg add ended with %s\n%s" % (status, _tail(log)))
+        # A program that waits for as long as the Wine is up, on a pipe that
+        # is never written. Without one, Wine ends its desktop and services
+        # whenever the last program of the prefix has ended, and the next
+        # console that comes at that moment waits ten seconds for a desktop
+        # before its window shows.
+        self.keeper = spawn(["wine", "cmd.exe", "/c", "pause"], env=self.env, stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         _quiet(["wineserver", "-k"], self.env, timeout=30)
+        if self.keeper is not None:
+            end_group(self.keeper)
         if self.xvfb is not None and self.xvfb.poll() is None:
             kill_group(self.xvfb.pid, signal.SIGKILL)
             self.xvfb.wait(timeout=5)
@@ -185,10 +178,19 @@ class HelperMissing(SessionError):
     """The console came up, or did not, but its helper never connected."""
 
 
+# Now and then, on a loaded machine, Wine's cmd.exe does not find the
+# program it is given although it lies in the folder (9009, "Can't
+# recognize"), before the program has run at all: the command is then run
+# once more, and RETRIED.TXT says so.
+RETRIED = "RETRIED.TXT"
+
+
 def runtest_cmd(command, env):
     """Runs the command and notes its exit code (the redirection in front,
     so that the digit before it is not taken for a handle)."""
-    lines = ["@echo off"] + ["set %s=%s" % kv for kv in env.items()] + [command, ">EXIT.TXT echo rc=%ERRORLEVEL%"]
+    lines = ["@echo off"] + ["set %s=%s" % kv for kv in env.items()] + [
+        command, 'if not "%ERRORLEVEL%"=="9009" goto ran', ">%s echo not found the first time" % RETRIED, command,
+        ":ran", ">EXIT.TXT echo rc=%ERRORLEVEL%"]
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -196,21 +198,17 @@ def runtest_cmd(command, env):
 STAND_IN = object()
 
 
-class Session(Polling, XKeys):
+class Session(LinkedSession):
     """One console window running one program from a fresh folder."""
 
-    LIFETIME_S = 300  # whatever becomes of the harness, its processes end after this long
+    log_name = "wine.log"
 
     def __init__(self, ctx):
-        self.ctx = ctx
+        super().__init__(ctx)
         self.wine = ctx.paths["wine"]
         self.console = None
-        self.listener = None
-        self.conn = None
-        self.display = None
-        self.window = None
         self.port = None
-        self.harness_files = set()
+        self.command = None
 
     def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
               timeout=20.0):
@@ -233,6 +231,7 @@ class Session(Polling, XKeys):
         if starter:  # DOOM2.CMD starts the starter's program beside it
             shutil.copy(self.ctx.paths["starter_program"], os.path.join(folder, "portalix-doom2.exe"))
             self.harness_files.add("portalix-doom2.exe")
+        self.command = command
         if tail:
             shutil.copy(self.ctx.paths["helper"], os.path.join(folder, "TAIL.EXE"))
             env["COMSPEC"] = self.wine.path_of(os.path.join(folder, "TAIL.EXE"))
@@ -269,52 +268,22 @@ class Session(Polling, XKeys):
     def _open_console(self, user_console, deadline):
         """A wineconsole window with the helper in it, connected."""
         folder = self.ctx.folder
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
+        self.port = self._listen()
         command_line = (["wineconsole", self.ctx.paths["helper"], str(self.port)] +
                         (["--user-console"] if user_console else []) + ["cmd", "/c", "RUNTEST.CMD"])
         self.ctx.log("wineconsole: " + " ".join(command_line))
         self.console = spawn(self._limited(command_line), env=self.wine.env, cwd=folder, stdin=subprocess.DEVNULL,
                              stdout=open(os.path.join(self.ctx.work, "wine.log"), "ab"), stderr=subprocess.STDOUT)
-        self.conn = self._accept(deadline)
-
-    def _limited(self, command):
-        return ["timeout", "-k", "5", str(int(self.LIFETIME_S * self.ctx.time_scale))] + command
-
-    def _accept(self, deadline):
-        while True:
-            if self.console.poll() is not None:
-                raise SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
-                    self.console.returncode, self.log_tail()))
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise HelperMissing("the console helper did not connect in time\n" + self.log_tail())
-            self.listener.settimeout(min(0.2, left))
-            try:
-                conn, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            return conn
-
-    def log_tail(self, lines=15):
-        try:
-            with open(os.path.join(self.ctx.work, "wine.log"), "rb") as f:
-                text = f.read().decode(errors="replace")
-        except OSError:
-            return ""
-        return "-- wine.log --\n" + "\n".join(text.splitlines()[-lines:])
+        self.conn = self._accept(
+            self.console, deadline,
+            lambda status: SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
+                status, self.log_tail())),
+            lambda: HelperMissing("the console helper did not connect in time\n" + self.log_tail()))
 
     def kill(self):
-        for sock in (self.conn, self.listener):
-            if sock is not None:
-                try:
-                    sock.close()
-                except OSError:
-                    pass
-        self.conn = self.listener = None
+        if self.file_bytes(RETRIED) is not None:
+            self.ctx.log("cmd.exe did not find %s the first time and ran it again" % self.command)
+        self._close_link()
         if self.console is not None:
             end_group(self.console)
         self.console = None
@@ -353,20 +322,7 @@ class Session(Polling, XKeys):
     # -- the program's files -------------------------------------------------------
     def file_bytes(self, name):
         """The bytes of a file in the test's folder (name without regard to case), or None."""
-        folder = self.ctx.folder
-        for part in name.replace("\\", "/").split("/"):
-            try:
-                found = [e for e in os.listdir(folder) if e.upper() == part.upper()]
-            except OSError:
-                return None
-            if not found:
-                return None
-            folder = os.path.join(folder, found[0])
-        try:
-            with open(folder, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+        return find_file(self.ctx.folder, name)
 
     def doom2_args(self):
         """The arguments the DOOM2.EXE stand-in received, or None if it never ran."""
@@ -378,9 +334,13 @@ class Session(Polling, XKeys):
         data = self.file_bytes("ARGS.TXT")
         return None if data is None else data.decode("utf-8")
 
+    # The shared scenarios' names for the two.
+    game_args = doom2_args
+    handed_over = tail
+
     def user_files(self):
         """The names in the folder other than those the harness put there."""
-        ours = self.harness_files | {"EXIT.TXT"}
+        ours = self.harness_files | {"EXIT.TXT", RETRIED}
         return sorted(e for e in os.listdir(self.ctx.folder) if e not in ours)
 
 # ---------------------------------------------------------------------------
@@ -390,3 +350,7 @@ class Session(Polling, XKeys):
 
 class Context(x_display.Context):
     session_class = Session
+    platform = platforms.WINDOWS
+
+    def play(self, files=None, tail=False, env=None, users_console=False):
+        return self.session().start(files=files, tail=tail, env=env, user_console=users_console)

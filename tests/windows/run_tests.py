@@ -4,16 +4,18 @@
 usage: run_tests.py --build BUILD_DIR [-j N] [-k PATTERN] [--keep] [--time-scale X]
 
 BUILD_DIR holds portalix.exe, DOOM2.CMD and console_helper.exe (the "windows" preset's
-build/windows). Wine gets a prefix of the suite's own, and its wineserver
-is started first, outside any terminal, on the suite's one Xvfb display.
-The tests run one at a time (their console windows share that display and
-its keyboard focus). A test that runs longer than its limit has its
-processes killed and fails.
+build/windows). Each worker has a Wine of its own: a prefix, its
+wineserver started first, outside any terminal, and an Xvfb display, on
+which the worker's tests open their console windows one at a time (they
+share that display's keyboard focus). The workers run side by side, as
+the DOS suite's DOSBoxes do; tests marked serial run first, alone. A test
+that runs longer than its limit has its processes killed and fails.
 """
 import argparse
+import concurrent.futures
 import os
+import queue
 import shutil
-import signal
 import sys
 import tempfile
 import time
@@ -28,66 +30,72 @@ from common import runner  # noqa: E402
 TEST_LIMIT_S = 60
 
 
-def stop_all(signum, _frame):
-    harness.stop_everything()
-    print("windows: stopped by signal %d" % signum)
-    sys.stdout.flush()
-    os._exit(1)
+def start_all(wines):
+    """Starts every Wine at once; the first failure is raised."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(wines)) as pool:
+        for future in [pool.submit(wine.start) for wine in wines]:
+            future.result()
+
+
+def stop_all_wines(wines):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(wines)) as pool:
+        list(pool.map(lambda wine: wine.stop(), wines))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="the folder with portalix.exe and console_helper.exe")
-    runner.add_options(parser, 1, "console windows at once: keep it 1, the windows share one display and "
-                       "its keyboard focus", "WINTEST_TIME_SCALE")
+    runner.add_options(parser, max(1, min(4, runner.usable_cpus() // 2)),
+                       "Wines (prefix, wineserver and display) side by side (default: half the usable CPUs, "
+                       "at most 4)", "WINTEST_TIME_SCALE")
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, stop_all)
-    signal.signal(signal.SIGINT, stop_all)
+    runner.stop_on_signals("windows", harness.stop_everything)
 
     build = os.path.abspath(args.build)
     paths = {"program": os.path.join(build, "portalix.exe"), "helper": os.path.join(build, "console_helper.exe"),
              "starter": os.path.join(build, "DOOM2.CMD"),
              "starter_program": os.path.join(build, "portalix-doom2.exe")}
-    for path in paths.values():
-        if not os.path.isfile(path):
-            print("windows: %s not found" % path)
-            return 1
-    for tool in ("wine", "wineconsole", "wineserver", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print("windows: %s is not installed" % tool)
-            return 1
-    tests = runner.discover(HERE, args.k)
+    if not runner.ready("windows", paths.values(), ("wine", "wineconsole", "wineserver", "Xvfb", "xdotool")):
+        return 1
+    tests = runner.select("windows", HERE, args.k, harness.Context.platform)
     if not tests:
-        print("windows: no tests selected")
         return 1
 
     base_tmp = tempfile.mkdtemp(prefix="portalix-windows-")
-    wine = harness.Wine(base_tmp)
     started = time.monotonic()
+    wines = [harness.Wine(os.path.join(base_tmp, "wine-%d" % n)) for n in range(max(1, min(args.jobs, len(tests))))]
     try:
-        wine.start()
+        start_all(wines)
     except Exception as e:
         print("windows: Wine could not be started: %s" % e)
-        wine.stop()
+        stop_all_wines(wines)
         return 1
-    print("windows: Wine ready in %.1fs" % (time.monotonic() - started))
-    paths["wine"] = wine
+    print("windows: %d Wines ready in %.1fs" % (len(wines), time.monotonic() - started))
+    free = queue.Queue()
+    for wine in wines:
+        free.put(wine)
 
     def run(full, fn):
-        return runner.run_one(full, fn, lambda name: harness.Context(name, paths, base_tmp, args.time_scale),
-                              args.keep, limit_s=TEST_LIMIT_S * args.time_scale)
+        wine = free.get()  # a worker's own Wine, as long as its test runs
+        try:
+            test_paths = dict(paths, wine=wine)
+            return runner.run_one(full, fn, lambda name: harness.Context(name, test_paths, base_tmp, args.time_scale),
+                                  args.keep, limit_s=TEST_LIMIT_S * args.time_scale)
+        finally:
+            free.put(wine)
 
     try:
-        results = runner.run_all(tests, run, args.jobs)
+        results = runner.run_all(tests, run, len(wines))
     finally:
-        wine.stop()
+        stop_all_wines(wines)
     passed, failed, skipped = runner.tally(results)
     print("windows: %.0fs for %d tests" % (time.monotonic() - started, len(results)))
     print("windows: %d passed, %d failed, %d skipped" % (passed, failed, skipped))
     if not failed and not args.keep:
         shutil.rmtree(base_tmp, ignore_errors=True)
     else:
-        shutil.rmtree(wine.prefix, ignore_errors=True)
+        for wine in wines:
+            shutil.rmtree(wine.prefix, ignore_errors=True)
     return 1 if failed else 0
 
 

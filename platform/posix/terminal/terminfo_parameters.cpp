@@ -36,6 +36,7 @@ private:
     int parameters_[parameterCount] = {};
     int stack_[deepest] = {};
     int depth_ = 0;
+    bool counted_from_one_ = false;
     int dynamic_[26] = {};
     int fixed_[26] = {};
 };
@@ -65,12 +66,25 @@ void Filler::step() {
     switch (code) {
     case '%': out_ += '%'; return;
     case 'c': {
-        // A zero would end the string tparm returns; it sends 0200 instead.
-        const int character = pop();
-        out_ += character == 0 ? '\x80' : static_cast<char>(character);
+        // The byte is the value's low eight bits. A zero byte would end the
+        // capability's string for every reader that takes it as C text
+        // (tparm's callers, tputs), cutting off the rest of the sequence, so
+        // it goes out as 0200, which a terminal that reads seven bits takes
+        // for the same zero. tparm makes that exchange only for a value of
+        // 0 itself; 256 or 512 would end its string there.
+        const char character = static_cast<char>(pop());
+        out_ += character == '\0' ? '\x80' : character;
         return;
     }
-    case 'i': ++parameters_[0]; ++parameters_[1]; return;
+    case 'i':
+        // Once a fill, as tparm has it: an entry that says %i%i (vt100-s's
+        // csr) still means the rows counted from 1.
+        if (!counted_from_one_) {
+            ++parameters_[0];
+            ++parameters_[1];
+            counted_from_one_ = true;
+        }
+        return;
     case 'p':
         if (*at_ >= '1' && *at_ <= '9') push(parameters_[*at_++ - '1']);
         return;
