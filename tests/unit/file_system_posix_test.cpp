@@ -166,14 +166,33 @@ TEST_F(PosixFiles, ADirectoryWithoutWritePermissionRefusesTheNewFile) {
     EXPECT_EQ(append("shut\\new", "x"), Failure::pathFileAccessError);
 }
 
+// Either kind of lock another program may hold: flock's, or a record
+// lock taken with fcntl or lockf.
 TEST_F(PosixFiles, AFileLockedByAnotherWriterIsPermissionDenied) {
-    makeFile("P", "keep");
-    const int other = ::open("P", O_RDWR);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(append("p", "x"), Failure::permissionDenied);
-    ::close(other);
-    EXPECT_EQ(contentOf("P"), "keep");
+    struct Case {
+        const char* kind;
+        int (*lock)(int fd);
+    };
+    const Case cases[] = {
+        {"flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }},
+        {"fcntl", [](int fd) {
+             struct flock whole {};
+             whole.l_type = F_WRLCK;
+             whole.l_whence = SEEK_SET;
+             return ::fcntl(fd, F_SETLK, &whole);
+         }},
+        {"lockf", [](int fd) { return ::lockf(fd, F_TLOCK, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        makeFile("P", "keep");
+        const int other = ::open("P", O_RDWR);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(c.lock(other), 0);
+        EXPECT_EQ(append("p", "x"), Failure::permissionDenied);
+        ::close(other);
+        EXPECT_EQ(contentOf("P"), "keep");
+    }
 }
 
 // The exit code of a child that ran body, or -1 when a signal ended it.

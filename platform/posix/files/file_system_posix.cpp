@@ -118,6 +118,18 @@ FileStatus startDirectory(const FilePath& path, std::string& start) {
     return FileStatus::ok;
 }
 
+// Whether another program holds the file with a lock of either kind the
+// system has: flock's whole-file lock, or a record lock (fcntl, lockf).
+// Both are taken here in their turn, so the file is held against others
+// until it is closed.
+bool lockedByAnother(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES);
+}
+
 // Makes a freshly opened descriptor a handle: a plain file, small enough
 // for 32-bit positions, held against other writers that lock it too.
 FileStatus takeOpened(int fd, FileHandle& handle) {
@@ -125,7 +137,7 @@ FileStatus takeOpened(int fd, FileHandle& handle) {
     FileStatus result = FileStatus::ok;
     if (::fstat(fd, &status) != 0) result = statusOf(errno);
     else if (!S_ISREG(status.st_mode) || status.st_size > 0xFFFFFFFFll || fd > 0xFFFF) result = FileStatus::accessDenied;
-    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = FileStatus::sharingViolation;
+    else if (lockedByAnother(fd)) result = FileStatus::sharingViolation;
     if (result != FileStatus::ok) {
         ::close(fd);
         return result;
