@@ -249,9 +249,10 @@ class Session(LinkedSession):
             with open(path, "wb") as f:
                 f.write(content)
         self.display = self.wine.display
-        # Now and then (about one start in a few hundred) wineconsole comes
-        # up without ever starting the helper. The command has not run
-        # then, so a fresh console is started in its place, once.
+        # Now and then (about one start in a few hundred, more under load)
+        # wineconsole comes up without ever starting the helper, or ends at
+        # once. The command has not run then, so a fresh console is started
+        # in its place, once.
         for attempt in (1, 2):
             try:
                 self._open_console(user_console, time.monotonic() + timeout * self.ctx.time_scale / 2)
@@ -276,7 +277,7 @@ class Session(LinkedSession):
                              stdout=open(os.path.join(self.ctx.work, "wine.log"), "ab"), stderr=subprocess.STDOUT)
         self.conn = self._accept(
             self.console, deadline,
-            lambda status: SessionError("wineconsole ended (status %s) before the helper connected\n%s" % (
+            lambda status: HelperMissing("wineconsole ended (status %s) before the helper connected\n%s" % (
                 status, self.log_tail())),
             lambda: HelperMissing("the console helper did not connect in time\n" + self.log_tail()))
 
