@@ -1,0 +1,234 @@
+// The command's output on its way to libvterm, as far as its parser goes.
+#include "platform/posix/command/emulator_guard.h"
+
+namespace {
+
+constexpr uint8_t escapeByte = 0x1B;
+constexpr uint8_t bell = 0x07;
+
+bool cancels(uint8_t byte) { return byte == 0x18 || byte == 0x1A; }
+bool isIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+
+} // namespace
+
+void EmulatorGuard::feed(const char* bytes, size_t count, EmulatorSink& sink) {
+    runStart_ = bytes;
+    for (current_ = bytes; current_ < bytes + count; ++current_) {
+        if (take(static_cast<uint8_t>(*current_), sink)) continue;
+        flush(sink);
+        runStart_ = current_ + 1;
+    }
+    flush(sink);
+}
+
+void EmulatorGuard::flush(EmulatorSink& sink) {
+    if (current_ > runStart_) sink.emulate(runStart_, static_cast<size_t>(current_ - runStart_));
+    runStart_ = current_;
+}
+
+// NUL and DEL are nothing to libvterm wherever they come.
+bool EmulatorGuard::take(uint8_t byte, EmulatorSink& sink) {
+    if (byte == 0x00 || byte == 0x7F) return true;
+    switch (stage_) {
+    case Stage::request:
+    case Stage::requestEscape: return takeRequest(byte, sink);
+    case Stage::dcsStart:
+    case Stage::dcsDollar:
+    case Stage::string:
+    case Stage::stringEscape: return takeString(byte, sink);
+    default: break;
+    }
+    if (takeControl(byte)) return true;
+    switch (stage_) {
+    case Stage::text: return true;
+    case Stage::escape:
+    case Stage::escapeIntermediate: return takeEscape(byte, sink);
+    default: return takeCsi(byte, sink);
+    }
+}
+
+// Outside strings: CAN and SUB cancel a sequence, ESC starts one, and any
+// other control acts without ending the sequence it comes in.
+bool EmulatorGuard::takeControl(uint8_t byte) {
+    if (cancels(byte)) {
+        stage_ = Stage::text;
+    } else if (byte == escapeByte) {
+        stage_ = Stage::escape;
+        alignmentPrefix_ = false;
+        otherIntermediate_ = false;
+    }
+    return byte < 0x20;
+}
+
+bool EmulatorGuard::takeEscape(uint8_t byte, EmulatorSink& sink) {
+    const bool first = stage_ == Stage::escape;
+    if (first && byte == '[') {
+        startCsi();
+        return true;
+    }
+    if (first && (byte == ']' || byte == 'P')) {
+        stage_ = byte == 'P' ? Stage::dcsStart : Stage::string;
+        return true;
+    }
+    if (isIntermediate(byte)) {
+        if (first && byte == '#') alignmentPrefix_ = true;
+        else otherIntermediate_ = true;
+        stage_ = Stage::escapeIntermediate;
+        return true;
+    }
+    stage_ = Stage::text;
+    if (!alignmentPrefix_ || otherIntermediate_ || byte != '8') return true;
+    flush(sink);
+    sink.align(current_);
+    return false;
+}
+
+void EmulatorGuard::startCsi() {
+    stage_ = Stage::csiLeader;
+    csiMarked_ = false;
+    separators_ = 0;
+    firstParameter_ = 0;
+}
+
+// Leader bytes only at the start, then parameters; the first byte that is
+// neither starts the intermediates, or ends the sequence.
+bool EmulatorGuard::takeCsi(uint8_t byte, EmulatorSink& sink) {
+    if (stage_ == Stage::csiLeader) {
+        if (byte >= 0x3C && byte <= 0x3F) {
+            csiMarked_ = true;
+            return true;
+        }
+        stage_ = Stage::csiParameters;
+    }
+    if (stage_ == Stage::csiParameters) {
+        const bool digit = byte >= '0' && byte <= '9';
+        const bool separator = byte == ';' || byte == ':';
+        if (separator && separators_ <= mostSeparators) ++separators_;
+        if ((digit || separator) && separators_ > mostSeparators) return false;
+        if (digit && separators_ == 0) {
+            const uint32_t value = firstParameter_ * 10 + (byte - '0');
+            firstParameter_ = value < repeatCountLimit ? value : repeatCountLimit;
+        }
+        if (digit || separator) return true;
+        stage_ = Stage::csiIntermediates;
+    }
+    if (isIntermediate(byte)) {
+        csiMarked_ = true;
+        return true;
+    }
+    return takeFinal(byte, sink);
+}
+
+// A final byte, or one that leaves the sequence invalid: either way the
+// sequence is over. An unmarked one ending in b is a repeat.
+bool EmulatorGuard::takeFinal(uint8_t byte, EmulatorSink& sink) {
+    stage_ = Stage::text;
+    if (byte != 'b' || csiMarked_) return true;
+    flush(sink);
+    sink.emulate("y", 1); // closes libvterm's sequence, which it then ignores
+    sink.repeat(firstParameter_ == 0 ? 1 : firstParameter_);
+    return false;
+}
+
+// Inside a string: BEL or ESC \ ends it, CAN or SUB cancels it, ESC with
+// anything else drops it and starts an escape, other controls act. A
+// settings request's q is held back with its text.
+bool EmulatorGuard::takeString(uint8_t byte, EmulatorSink& sink) {
+    if (stage_ == Stage::stringEscape) {
+        if (byte == '\\') {
+            stage_ = Stage::text;
+            return true;
+        }
+        stage_ = Stage::escape;
+        alignmentPrefix_ = false;
+        otherIntermediate_ = false;
+        return take(byte, sink);
+    }
+    if (cancels(byte) || byte == bell) {
+        stage_ = Stage::text;
+    } else if (byte == escapeByte) {
+        stage_ = Stage::stringEscape;
+    } else if (byte >= 0x20 && stage_ == Stage::dcsDollar && byte == 'q') {
+        stage_ = Stage::request;
+        requestLength_ = 0;
+        return false;
+    } else if (byte >= 0x20) {
+        stage_ = stage_ == Stage::dcsStart && byte == '$' ? Stage::dcsDollar : Stage::string;
+    }
+    return true;
+}
+
+// The request's text is held until its end: known, it goes to libvterm as
+// it came; unknown, as a string libvterm ignores, with our answer. A
+// request that is cancelled or runs past three bytes gets no answer.
+bool EmulatorGuard::takeRequest(uint8_t byte, EmulatorSink& sink) {
+    if (stage_ == Stage::requestEscape) {
+        const bool ended = byte == '\\';
+        if (ended) {
+            endRequest("\x1b\\", sink);
+            return false;
+        }
+        releaseRequest(false, sink);
+        sink.emulate("\x1b", 1);
+        stage_ = Stage::escape;
+        alignmentPrefix_ = false;
+        otherIntermediate_ = false;
+        return take(byte, sink);
+    }
+    if (byte == escapeByte) {
+        flush(sink);
+        stage_ = Stage::requestEscape;
+        return false;
+    }
+    if (byte == bell) {
+        endRequest("\x07", sink);
+        return false;
+    }
+    if (cancels(byte)) {
+        releaseRequest(false, sink);
+        stage_ = Stage::text;
+        return true;
+    }
+    if (byte < 0x20) return true;
+    if (requestLength_ < sizeof request_ - 1 && byte < 0x7F) {
+        request_[requestLength_++] = static_cast<char>(byte);
+        return false;
+    }
+    releaseRequest(false, sink);
+    stage_ = Stage::string;
+    return true;
+}
+
+// libvterm answers a request only when the whole string comes in one
+// write: the one it has begun is cancelled (CAN, which shows nothing) and
+// the request given again whole.
+void EmulatorGuard::endRequest(const char* terminator, EmulatorSink& sink) {
+    stage_ = Stage::text;
+    if (!requestKnown()) {
+        releaseRequest(false, sink);
+        sink.emulate(terminator, terminator[0] == bell ? 1 : 2);
+        sink.answer(unknownRequestAnswer, sizeof unknownRequestAnswer - 1);
+        return;
+    }
+    char whole[sizeof "\x18\x1bP$q" + sizeof request_ + 2] = "\x18\x1bP$q";
+    size_t length = sizeof "\x18\x1bP$q" - 1;
+    for (uint8_t i = 0; i < requestLength_; ++i) whole[length++] = request_[i];
+    for (const char* end = terminator; *end != 0; ++end) whole[length++] = *end;
+    flush(sink);
+    sink.emulate(whole, length);
+    requestLength_ = 0;
+}
+
+void EmulatorGuard::releaseRequest(bool known, EmulatorSink& sink) {
+    flush(sink);
+    sink.emulate(known ? "q" : "y", 1);
+    if (requestLength_ > 0) sink.emulate(request_, requestLength_);
+    requestLength_ = 0;
+}
+
+// What libvterm answers itself: the pen (m), the scroll region (r), the
+// margins (s), the cursor's shape ( q) and the protection (" q).
+bool EmulatorGuard::requestKnown() const {
+    if (requestLength_ == 1) return request_[0] == 'm' || request_[0] == 'r' || request_[0] == 's';
+    return requestLength_ == 2 && (request_[0] == ' ' || request_[0] == '"') && request_[1] == 'q';
+}
