@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/terminal/process_group_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 namespace {
@@ -109,8 +110,14 @@ void onContinue(int) {
     errno = savedErrno;
 }
 
+// An orphaned group's stop is thrown away by the kernel: the program goes
+// on, in its own modes, and the terminal stays as it is.
 void onStop(int signal) {
     const int savedErrno = errno;
+    if (!process_group::stopWouldHappen()) {
+        errno = savedErrno;
+        return;
+    }
     giveBack();
     struct sigaction standard{};
     standard.sa_handler = SIG_DFL;
