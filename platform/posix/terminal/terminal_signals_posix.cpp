@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/fatal_cleanup_posix.h"
 #include "platform/posix/terminal/process_group_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
@@ -94,6 +95,7 @@ void fillBlockedInHandlers() {
 // until the handler returns and then ends the process as it would have.
 void onFatal(int signal) {
     const int savedErrno = errno;
+    fatal_cleanup::run(); // a file half-written put back first
     giveBack();
     state.armed = 0;
     raise(signal);
