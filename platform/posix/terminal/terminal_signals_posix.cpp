@@ -11,6 +11,20 @@
 #include "platform/posix/terminal/process_group_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
+// Under AddressSanitizer its own handler reports a bad access, and ours,
+// which gives the terminal back and ends the program, would come first
+// and hide the report: the sanitizer builds keep the faults its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define PORTALIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PORTALIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef PORTALIX_ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options() { return "allow_user_segv_handler=0"; }
+#endif
+
 namespace {
 
 // Signals whose default action does not end the process; SIGXFSZ is
