@@ -7,9 +7,9 @@
 // the cells and cursor must be those of libvterm's screen wherever
 // libvterm itself takes the stream: it hangs on a repeat (REP) with no
 // character to repeat, overruns its table of a sequence's parameters
-// beyond 16, counts huge numbers wrongly and crashes answering a settings
-// request it does not know, so those streams are held against the other
-// screen only. A stream must never hang either screen (libFuzzer's
+// beyond 16, counts huge numbers wrongly, crashes answering a settings
+// request it does not know and, in its screen layer, after some broken
+// UTF-8, so those streams are held against the other screen only. A stream must never hang either screen (libFuzzer's
 // -timeout).
 //
 // Bytes 0xF8 to 0xFF stand for pieces the fuzzer would hardly find alone;
@@ -76,12 +76,16 @@ private:
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// More than 15 separators in one run of parameter bytes after ESC [.
+// More than 15 separators in one run of parameter bytes after ESC [, with
+// the controls that act inside a sequence (all but ESC, CAN and SUB).
 bool overrunsParameters(const std::string& s) {
     for (size_t at = s.find("\x1b["); at != std::string::npos; at = s.find("\x1b[", at + 1)) {
         int separators = 0;
-        for (size_t i = at + 2; i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F; ++i) {
-            if (s[i] == ';' || s[i] == ':') ++separators;
+        for (size_t i = at + 2; i < s.size(); ++i) {
+            const char c = s[i];
+            const bool control = (c >= 0 && c < 0x20 && c != 0x1B && c != 0x18 && c != 0x1A) || c == 0x7F;
+            if (!control && (c < 0x30 || c > 0x3F)) break;
+            if (c == ';' || c == ':') ++separators;
         }
         if (separators > 15) return true;
     }
@@ -97,6 +101,21 @@ bool hasHugeNumber(const std::string& s) {
         if (digits >= 10) return true;
     }
     return false;
+}
+
+// A UTF-8 character cut off or a continuation byte on its own: libvterm's
+// screen layer can crash on what follows (C2 02 8F ESC [ J 1 at the
+// bottom row brings it down), which its state layer, ours, survives.
+bool hasBrokenUtf8(const std::string& s) {
+    int pending = 0;
+    for (const char c : s) {
+        const uint8_t byte = static_cast<uint8_t>(c);
+        const bool continuation = byte >= 0x80 && byte < 0xC0;
+        if (pending > 0 ? !continuation : continuation) return true;
+        if (continuation) --pending;
+        else if (byte >= 0xC0) pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    }
+    return pending > 0;
 }
 
 // ----------------------------------------------- libvterm's own screen
@@ -243,7 +262,7 @@ void sameAsLibvtermOrAbort(const Screen& shown, const CommandScreen& model,
 // The stream as libvterm's screen may take it: its settings requests made
 // into strings it ignores (they change no cell); empty when it cannot.
 std::string forLibvterm(std::string s) {
-    if (overrunsParameters(s) || hasHugeNumber(s)) return std::string();
+    if (overrunsParameters(s) || hasHugeNumber(s) || hasBrokenUtf8(s)) return std::string();
     for (size_t at = s.find("\x1bP$q"); at != std::string::npos; at = s.find("\x1bP$q", at)) {
         s[at + 3] = 'y';
     }
@@ -254,7 +273,8 @@ std::string forLibvterm(std::string s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const uint8_t startAttribute = data[0];
+    // libvterm has no blinking default colours to start in.
+    const uint8_t startAttribute = data[0] & 0x7F;
     Pieces pieces(data[1]);
     const std::string output = outputOf(data + 2, size - 2);
     const std::string theirs = forLibvterm(output);
