@@ -13,8 +13,8 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-if ! sh "$repo/setup/packages.sh" tmux python3 </dev/null; then
-    echo "e2e: FAILED: tmux and python3 are needed and could not be installed" >&2
+if ! sh "$repo/setup/packages.sh" tmux python3 gdb </dev/null; then
+    echo "e2e: FAILED: tmux, python3 and gdb are needed and could not be installed" >&2
     exit 1
 fi
 
