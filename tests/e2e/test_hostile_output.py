@@ -176,7 +176,8 @@ def test_a_signal_at_the_parameter_file_write_leaves_no_part_of_the_line(ctx):
             out = gdb.communicate(timeout=30 * ctx.time_scale)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:
             gdb.kill()
-            raise
+            out = gdb.communicate()[0].decode(errors="replace")
+            check(False, "%s: the line never went out in one writev: %s" % (name, out[-600:]))
         check("Breakpoint 1" in out, "%s: the program held at the write: %s" % (name, out[-600:]))
         screen = s.wait_text("rc=", timeout=10)
         check(screen.contains("rc=143"), "%s: ended by SIGTERM" % name, screen)

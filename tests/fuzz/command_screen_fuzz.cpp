@@ -8,8 +8,8 @@
 // libvterm itself takes the stream: it hangs on a repeat (REP) with no
 // character to repeat, overruns its table of a sequence's parameters
 // beyond 16, counts huge numbers wrongly, crashes answering a settings
-// request it does not know and, in its screen layer, after some broken
-// UTF-8, so those streams are held against the other screen only. A stream must never hang either screen (libFuzzer's
+// request it does not know and, in its screen layer, on some broken UTF-8
+// and C1 controls, so those streams are held against the other screen only. A stream must never hang either screen (libFuzzer's
 // -timeout).
 //
 // Bytes 0xF8 to 0xFF stand for pieces the fuzzer would hardly find alone;
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -76,18 +77,31 @@ private:
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// More than 15 separators in one run of parameter bytes after ESC [, with
-// the controls that act inside a sequence (all but ESC, CAN and SUB).
+// More than 15 separators in one control sequence's parameters. Controls
+// act inside an escape or a sequence without ending it (ESC, CAN and SUB
+// aside), NUL and DEL are nothing wherever they come, and an escape opens
+// a sequence with [ after any intermediates and bytes beyond ASCII.
 bool overrunsParameters(const std::string& s) {
-    for (size_t at = s.find("\x1b["); at != std::string::npos; at = s.find("\x1b[", at + 1)) {
-        int separators = 0;
-        for (size_t i = at + 2; i < s.size(); ++i) {
-            const char c = s[i];
-            const bool control = (c >= 0 && c < 0x20 && c != 0x1B && c != 0x18 && c != 0x1A) || c == 0x7F;
-            if (!control && (c < 0x30 || c > 0x3F)) break;
-            if (c == ';' || c == ':') ++separators;
+    enum class Stage { text, escape, csi } stage = Stage::text;
+    int separators = 0;
+    for (const char c : s) {
+        const bool ignored = (c >= 0 && c < 0x20 && c != 0x1B && c != 0x18 && c != 0x1A) || c == 0x7F;
+        if (c == 0x1B) {
+            stage = Stage::escape;
+        } else if (c == 0x18 || c == 0x1A) {
+            stage = Stage::text;
+        } else if (ignored) {
+            continue;
+        } else if (stage == Stage::escape) {
+            // Bytes beyond ASCII and intermediates keep the escape open.
+            const bool open = static_cast<uint8_t>(c) >= 0x80 || (c >= 0x20 && c <= 0x2F);
+            stage = c == '[' ? Stage::csi : open ? Stage::escape : Stage::text;
+            separators = 0;
+        } else if (stage == Stage::csi && c >= 0x30 && c <= 0x3F) {
+            if ((c == ';' || c == ':') && ++separators > 15) return true;
+        } else {
+            stage = Stage::text;
         }
-        if (separators > 15) return true;
     }
     return false;
 }
@@ -103,15 +117,19 @@ bool hasHugeNumber(const std::string& s) {
     return false;
 }
 
-// A UTF-8 character cut off or a continuation byte on its own: libvterm's
-// screen layer can crash on what follows (C2 02 8F ESC [ J 1 at the
-// bottom row brings it down), which its state layer, ours, survives.
-bool hasBrokenUtf8(const std::string& s) {
+// A UTF-8 character cut off, a continuation byte on its own or a C1
+// control as a character: libvterm's screen layer can crash on them or on
+// what follows (C2 02 8F ESC [ J 1 at the bottom row, C2 8F in insert
+// mode bring it down), which its state layer, ours, survives.
+bool hasTroubleForScreenLayer(const std::string& s) {
     int pending = 0;
+    uint8_t lead = 0;
     for (const char c : s) {
         const uint8_t byte = static_cast<uint8_t>(c);
         const bool continuation = byte >= 0x80 && byte < 0xC0;
         if (pending > 0 ? !continuation : continuation) return true;
+        if (lead == 0xC2 && byte < 0xA0) return true;
+        lead = continuation ? 0 : byte;
         if (continuation) --pending;
         else if (byte >= 0xC0) pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     }
@@ -127,7 +145,6 @@ public:
     explicit ReferenceScreen(uint8_t startAttribute) : startAttribute_(startAttribute) {
         vterm_set_utf8(vt_, 1);
         callbacks_.damage = &ReferenceScreen::onDamage;
-        callbacks_.settermprop = &ReferenceScreen::onTermProp;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
@@ -163,7 +180,7 @@ public:
         uint8_t foreground = colour(theirs.fg, startAttribute_ & 0x0F);
         uint8_t background = colour(theirs.bg, (startAttribute_ >> 4) & 0x07);
         if (theirs.attrs.bold) foreground |= 8;
-        if ((theirs.attrs.reverse != 0) != reversed_) std::swap(foreground, background);
+        if (theirs.attrs.reverse) std::swap(foreground, background); // the screen's reverse in it
         const uint8_t attribute = static_cast<uint8_t>(
             (foreground & 0x0F) | ((background & 0x07) << 4) | (theirs.attrs.blink ? 0x80 : 0));
         return attribute == cell.attribute;
@@ -182,10 +199,6 @@ private:
         self->repeats_ = same ? self->repeats_ + 1 : 0;
         self->lastDamage_ = rect;
         if (self->repeats_ > self->limit_) std::longjmp(self->escape_, 1);
-        return 1;
-    }
-    static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-        if (prop == VTERM_PROP_REVERSE) static_cast<ReferenceScreen*>(user)->reversed_ = value->boolean;
         return 1;
     }
     static bool plain(VTermColor colour) {
@@ -213,7 +226,6 @@ private:
     VTerm* vt_ = vterm_new(25, 80);
     VTermScreen* screen_ = vterm_obtain_screen(vt_);
     VTermScreenCallbacks callbacks_{};
-    bool reversed_ = false;
     bool hung_ = false;
     VTermRect lastDamage_{};
     size_t repeats_ = 0;
@@ -251,22 +263,29 @@ void sameAsLibvtermOrAbort(const Screen& shown, const CommandScreen& model,
                            const ReferenceScreen& reference) {
     for (uint8_t row = 1; row <= Screen::rows; ++row) {
         for (uint8_t column = 1; column <= Screen::columns; ++column) {
-            if (!reference.matches(shown.cell(row, column), row, column)) std::abort();
+            const Cell& cell = shown.cell(row, column);
+            if (reference.matches(cell, row, column)) continue;
+            std::fprintf(stderr, "cell %d,%d is %02x in %02x, not libvterm's\n", row, column, cell.character,
+                         cell.attribute);
+            std::abort();
         }
     }
     const Position ours = model.cursor();
     const Position theirs = reference.cursor();
-    if (ours.row != theirs.row || ours.column != theirs.column) std::abort();
+    if (ours.row == theirs.row && ours.column == theirs.column) return;
+    std::fprintf(stderr, "cursor %d,%d, libvterm's %d,%d\n", ours.row, ours.column, theirs.row, theirs.column);
+    std::abort();
 }
 
 // The stream as libvterm's screen may take it: its settings requests made
 // into strings it ignores (they change no cell); empty when it cannot.
 std::string forLibvterm(std::string s) {
-    if (overrunsParameters(s) || hasHugeNumber(s) || hasBrokenUtf8(s)) return std::string();
+    if (overrunsParameters(s) || hasHugeNumber(s) || hasTroubleForScreenLayer(s)) return std::string();
     for (size_t at = s.find("\x1bP$q"); at != std::string::npos; at = s.find("\x1bP$q", at)) {
         s[at + 3] = 'y';
     }
-    return s;
+    // Any other P$q may be a request too (ESC, intermediates, then P).
+    return s.find("P$q") == std::string::npos ? s : std::string();
 }
 
 } // namespace

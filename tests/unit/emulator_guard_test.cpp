@@ -78,7 +78,9 @@ TEST(EmulatorGuard, TakesEveryRepeatAndClosesLibvtermsOwnUnharmed) {
         {"an invalid sequence, then the letter b", "\x1b[3?b", "\x1b[3?b"},
         {"a b inside a title", "\x1b]0;\x1b\\b\x07", "\x1b]0;\x1b\\b\x07"},
         {"the alignment pattern", "\x1b#8x", "\x1b#<ALIGN 8>x"},
-        {"another escape ending in 8", "\x1b(8\x1b##8", "\x1b(8\x1b##8"},
+        {"another escape ending in 8", "\x1b(8\x1b##8\x1b(#8", "\x1b(8\x1b##8\x1b(#8"},
+        {"bytes beyond ASCII inside the escape", "\x1b#\xcc" "8\x1b\xcc\x81[2b", "\x1b#\xcc<ALIGN 8>\x1b\xcc\x81[2y<REP 2>"},
+        {"intermediates before the [", "\x1b([2b", "\x1b([2y<REP 2>"},
     };
     for (const Case& c : cases) expectReaching(c);
 }
@@ -98,6 +100,8 @@ TEST(EmulatorGuard, AnswersTheSettingsRequestsLibvtermDoesNotKnow) {
         {"cancelled", "\x1bP$qm\x18m", "\x1bP$ym\x18m"},
         {"cut off by a sequence", "\x1bP$qm\x1b[2b", "\x1bP$ym\x1b[2y<REP 2>"},
         {"another string", "\x1bP1$qm\x1b\\", "\x1bP1$qm\x1b\\"},
+        {"behind intermediates and bytes beyond ASCII", "\x1b-\xccP$q?J\x07", "\x1b-\xccP$y?J\x07" + unknown},
+        {"with a byte beyond ASCII in it", "\x1bP$q\xccm\x1b\\", "\x1bP$y\xccm\x1b\\"},
     };
     for (const Case& c : cases) expectReaching(c);
 }

@@ -60,13 +60,16 @@ bool EmulatorGuard::takeControl(uint8_t byte) {
     return byte < 0x20;
 }
 
+// libvterm skips bytes beyond ASCII inside an escape, and a [, ] or P
+// opens its sequence or string whatever intermediates came before.
 bool EmulatorGuard::takeEscape(uint8_t byte, EmulatorSink& sink) {
     const bool first = stage_ == Stage::escape;
-    if (first && byte == '[') {
+    if (byte >= 0x80) return true;
+    if (byte == '[') {
         startCsi();
         return true;
     }
-    if (first && (byte == ']' || byte == 'P')) {
+    if (byte == ']' || byte == 'P') {
         stage_ = byte == 'P' ? Stage::dcsStart : Stage::string;
         return true;
     }
