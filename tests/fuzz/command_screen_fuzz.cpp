@@ -9,8 +9,8 @@
 // character to repeat, overruns its table of a sequence's parameters
 // beyond 16, counts huge numbers wrongly, crashes answering a settings
 // request it does not know and, in its screen layer, on some broken UTF-8
-// and C1 controls, so those streams are held against the other screen only. A stream must never hang either screen (libFuzzer's
-// -timeout).
+// and C1 controls, so those streams are held against the other screen
+// only. A stream must never hang either screen (libFuzzer's -timeout).
 //
 // Bytes 0xF8 to 0xFF stand for pieces the fuzzer would hardly find alone;
 // every other byte is itself.
@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
