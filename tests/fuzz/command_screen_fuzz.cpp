@@ -284,8 +284,13 @@ std::string forLibvterm(std::string s) {
     for (size_t at = s.find("\x1bP$q"); at != std::string::npos; at = s.find("\x1bP$q", at)) {
         s[at + 3] = 'y';
     }
-    // Any other P$q may be a request too (ESC, intermediates, then P).
-    return s.find("P$q") == std::string::npos ? s : std::string();
+    // Any other P$q may be a request too (ESC, intermediates, then P; NUL
+    // and DEL anywhere between).
+    std::string seen;
+    for (const char c : s) {
+        if (c != 0 && c != 0x7F) seen += c;
+    }
+    return seen.find("P$q") == std::string::npos ? s : std::string();
 }
 
 } // namespace
