@@ -706,7 +706,8 @@ TEST_F(CommandScreenTest, EverySettingsRequestIsAnswered) {
         {"\x1bP$q\"p\x1b\\", "\x1bP0$r\x1b\\"},
         {"\x1bP$qm\x1b\\", "\x1bP1$rm\x1b\\"},
         {"\x1bP$qr\x1b\\", "\x1bP1$r1;25r\x1b\\"},
-        {"\x1bP$qxyz\x1b\\", ""},
+        {"\x1bP$qxyz\x1b\\", "\x1bP0$r\x1b\\"},
+        {"\x1bP1$qm\x1b\\", ""},
     };
     for (const Case& c : cases) {
         int answers[2];

@@ -85,23 +85,26 @@ TEST(EmulatorGuard, TakesEveryRepeatAndClosesLibvtermsOwnUnharmed) {
     for (const Case& c : cases) expectReaching(c);
 }
 
+// libvterm gets no DCS text, of which it would take any piece for a
+// request; the requests it knows come to it whole after the string.
 TEST(EmulatorGuard, AnswersTheSettingsRequestsLibvtermDoesNotKnow) {
     const std::string unknown = "<ANSWER \x1bP0$r\x1b\\>";
+    const std::string ended = "\x1bP\x1b\\";
     const Case cases[] = {
-        {"the pen", "\x1bP$qm\x1b\\", "\x1bP$\x18\x1bP$qm\x1b\\"},
-        {"the scroll region, ended by BEL", "\x1bP$qr\x07", "\x1bP$\x18\x1bP$qr\x07"},
-        {"the cursor's shape", "\x1bP$q q\x1b\\", "\x1bP$\x18\x1bP$q q\x1b\\"},
-        {"the protection", "\x1bP$q\"q\x1b\\", "\x1bP$\x18\x1bP$q\"q\x1b\\"},
-        {"the conformance level", "\x1bP$q\"p\x1b\\x", "\x1bP$y\"p\x1b\\" + unknown + "x"},
-        {"nothing asked", "\x1bP$q\x1b\\", "\x1bP$y\x1b\\" + unknown},
-        {"ended by BEL", "\x1bP$qz\x07", "\x1bP$yz\x07" + unknown},
-        {"a line feed inside acts first", "\x1bP$q\nm\x1b\\", "\x1bP$\n\x18\x1bP$qm\x1b\\"},
-        {"too long to be one", "\x1bP$qabcd\x1b\\", "\x1bP$yabcd\x1b\\"},
-        {"cancelled", "\x1bP$qm\x18m", "\x1bP$ym\x18m"},
-        {"cut off by a sequence", "\x1bP$qm\x1b[2b", "\x1bP$ym\x1b[2y<REP 2>"},
-        {"another string", "\x1bP1$qm\x1b\\", "\x1bP1$qm\x1b\\"},
-        {"behind intermediates and bytes beyond ASCII", "\x1b-\xccP$q?J\x07", "\x1b-\xccP$y?J\x07" + unknown},
-        {"with a byte beyond ASCII in it", "\x1bP$q\xccm\x1b\\", "\x1bP$y\xccm\x1b\\"},
+        {"the pen", "\x1bP$qm\x1b\\", ended + "\x1bP$qm\x1b\\"},
+        {"the scroll region, ended by BEL", "\x1bP$qr\x07", "\x1bP\x07\x1bP$qr\x1b\\"},
+        {"the cursor's shape", "\x1bP$q q\x1b\\", ended + "\x1bP$q q\x1b\\"},
+        {"the protection", "\x1bP$q\"q\x1b\\", ended + "\x1bP$q\"q\x1b\\"},
+        {"the conformance level", "\x1bP$q\"p\x1b\\x", ended + unknown + "x"},
+        {"nothing asked", "\x1bP$q\x1b\\", ended + unknown},
+        {"ended by BEL", "\x1bP$qz\x07", "\x1bP\x07" + unknown},
+        {"a line feed inside acts at once", "\x1bP$q\nm\x1b\\", "\x1bP\n\x1b\\\x1bP$qm\x1b\\"},
+        {"a longer one", "\x1bP$qabcd\x1b\\", ended + unknown},
+        {"cancelled", "\x1bP$qm\x18m", "\x1bP\x18m"},
+        {"cut off by a sequence", "\x1bP$qm\x1b[2b", "\x1bP\x1b[2y<REP 2>"},
+        {"another string", "\x1bP1$qm\x1b\\", ended},
+        {"behind intermediates and bytes beyond ASCII", "\x1b-\xccP$q?J\x07", "\x1b-\xccP\x07" + unknown},
+        {"what looks like one inside another", "\x1bPab$qm\x13$qm\x07", "\x1bP\x13\x07"},
     };
     for (const Case& c : cases) expectReaching(c);
 }

@@ -30,10 +30,8 @@ void EmulatorGuard::flush(EmulatorSink& sink) {
 bool EmulatorGuard::take(uint8_t byte, EmulatorSink& sink) {
     if (byte == 0x00 || byte == 0x7F) return true;
     switch (stage_) {
-    case Stage::request:
-    case Stage::requestEscape: return takeRequest(byte, sink);
-    case Stage::dcsStart:
-    case Stage::dcsDollar:
+    case Stage::dcs:
+    case Stage::dcsEscape: return takeDcs(byte, sink);
     case Stage::string:
     case Stage::stringEscape: return takeString(byte, sink);
     default: break;
@@ -70,7 +68,8 @@ bool EmulatorGuard::takeEscape(uint8_t byte, EmulatorSink& sink) {
         return true;
     }
     if (byte == ']' || byte == 'P') {
-        stage_ = byte == 'P' ? Stage::dcsStart : Stage::string;
+        stage_ = byte == 'P' ? Stage::dcs : Stage::string;
+        requestLength_ = 0;
         return true;
     }
     if (isIntermediate(byte)) {
@@ -133,9 +132,8 @@ bool EmulatorGuard::takeFinal(uint8_t byte, EmulatorSink& sink) {
     return false;
 }
 
-// Inside a string: BEL or ESC \ ends it, CAN or SUB cancels it, ESC with
-// anything else drops it and starts an escape, other controls act. A
-// settings request's q is held back with its text.
+// Inside a string (OSC): BEL or ESC \ ends it, CAN or SUB cancels it, ESC
+// with anything else drops it and starts an escape, other controls act.
 bool EmulatorGuard::takeString(uint8_t byte, EmulatorSink& sink) {
     if (stage_ == Stage::stringEscape) {
         if (byte == '\\') {
@@ -147,91 +145,64 @@ bool EmulatorGuard::takeString(uint8_t byte, EmulatorSink& sink) {
         otherIntermediate_ = false;
         return take(byte, sink);
     }
-    if (cancels(byte) || byte == bell) {
-        stage_ = Stage::text;
-    } else if (byte == escapeByte) {
-        stage_ = Stage::stringEscape;
-    } else if (byte >= 0x20 && stage_ == Stage::dcsDollar && byte == 'q') {
-        stage_ = Stage::request;
-        requestLength_ = 0;
-        return false;
-    } else if (byte >= 0x20) {
-        stage_ = stage_ == Stage::dcsStart && byte == '$' ? Stage::dcsDollar : Stage::string;
-    }
+    if (cancels(byte) || byte == bell) stage_ = Stage::text;
+    else if (byte == escapeByte) stage_ = Stage::stringEscape;
     return true;
 }
 
-// The request's text is held until its end: known, it goes to libvterm as
-// it came; unknown, as a string libvterm ignores, with our answer. A
-// request that is cancelled or runs past three bytes gets no answer.
-bool EmulatorGuard::takeRequest(uint8_t byte, EmulatorSink& sink) {
-    if (stage_ == Stage::requestEscape) {
-        const bool ended = byte == '\\';
-        if (ended) {
-            endRequest("\x1b\\", sink);
-            return false;
+// A DCS ends, is cancelled and holds controls as a string does. libvterm
+// takes as its text only what came in the last write, so that any piece
+// of a DCS could be a settings request to it: it is given none of the
+// text at all, which it would only answer. What the text asks is noted,
+// and a settings request answered once the string has ended.
+bool EmulatorGuard::takeDcs(uint8_t byte, EmulatorSink& sink) {
+    if (stage_ == Stage::dcsEscape) {
+        if (byte != '\\') {
+            stage_ = Stage::escape;
+            alignmentPrefix_ = false;
+            otherIntermediate_ = false;
+            return take(byte, sink);
         }
-        releaseRequest(false, sink);
-        sink.emulate("\x1b", 1);
-        stage_ = Stage::escape;
-        alignmentPrefix_ = false;
-        otherIntermediate_ = false;
-        return take(byte, sink);
-    }
-    if (byte == escapeByte) {
-        flush(sink);
-        stage_ = Stage::requestEscape;
+        endDcs(current_, sink);
         return false;
     }
     if (byte == bell) {
-        endRequest("\x07", sink);
+        endDcs(current_, sink);
         return false;
     }
-    if (cancels(byte)) {
-        releaseRequest(false, sink);
-        stage_ = Stage::text;
-        return true;
-    }
+    if (cancels(byte)) stage_ = Stage::text;
+    else if (byte == escapeByte) stage_ = Stage::dcsEscape;
     if (byte < 0x20) return true;
-    if (requestLength_ < sizeof request_ - 1 && byte < 0x7F) {
-        request_[requestLength_++] = static_cast<char>(byte);
-        return false;
-    }
-    releaseRequest(false, sink);
-    stage_ = Stage::string;
-    return true;
+    if (requestLength_ < sizeof request_) request_[requestLength_] = static_cast<char>(byte);
+    if (requestLength_ <= sizeof request_) ++requestLength_;
+    return false;
 }
 
-// libvterm answers a request only when the whole string comes in one
-// write: the one it has begun is cancelled (CAN, which shows nothing) and
-// the request given again whole.
-void EmulatorGuard::endRequest(const char* terminator, EmulatorSink& sink) {
+// The terminator ends libvterm's empty string; a request it knows is then
+// given to it whole, in one write, as it answers nothing that comes in
+// pieces, and any other settings request is answered as unknown.
+void EmulatorGuard::endDcs(const char* terminator, EmulatorSink& sink) {
     stage_ = Stage::text;
+    flush(sink);
+    sink.emulate(terminator, 1);
+    const bool request = requestLength_ >= 2 && request_[0] == '$' && request_[1] == 'q';
+    if (!request) return;
     if (!requestKnown()) {
-        releaseRequest(false, sink);
-        sink.emulate(terminator, terminator[0] == bell ? 1 : 2);
         sink.answer(unknownRequestAnswer, sizeof unknownRequestAnswer - 1);
         return;
     }
-    char whole[sizeof "\x18\x1bP$q" + sizeof request_ + 2] = "\x18\x1bP$q";
-    size_t length = sizeof "\x18\x1bP$q" - 1;
+    char whole[sizeof "\x1bP" + sizeof request_ + 2] = "\x1bP";
+    size_t length = sizeof "\x1bP" - 1;
     for (uint8_t i = 0; i < requestLength_; ++i) whole[length++] = request_[i];
-    for (const char* end = terminator; *end != 0; ++end) whole[length++] = *end;
-    flush(sink);
+    whole[length++] = '\x1b';
+    whole[length++] = '\\';
     sink.emulate(whole, length);
-    requestLength_ = 0;
-}
-
-void EmulatorGuard::releaseRequest(bool known, EmulatorSink& sink) {
-    flush(sink);
-    sink.emulate(known ? "q" : "y", 1);
-    if (requestLength_ > 0) sink.emulate(request_, requestLength_);
-    requestLength_ = 0;
 }
 
 // What libvterm answers itself: the pen (m), the scroll region (r), the
 // margins (s), the cursor's shape ( q) and the protection (" q).
 bool EmulatorGuard::requestKnown() const {
-    if (requestLength_ == 1) return request_[0] == 'm' || request_[0] == 'r' || request_[0] == 's';
-    return requestLength_ == 2 && (request_[0] == ' ' || request_[0] == '"') && request_[1] == 'q';
+    const char* asked = request_ + 2;
+    if (requestLength_ == 3) return asked[0] == 'm' || asked[0] == 'r' || asked[0] == 's';
+    return requestLength_ == 4 && (asked[0] == ' ' || asked[0] == '"') && asked[1] == 'q';
 }

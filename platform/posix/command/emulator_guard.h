@@ -10,10 +10,11 @@
 //   and huge counts overflowed. Its own REP is closed with a final byte it
 //   ignores, and the screen is asked to repeat, with a count it can take.
 // - A settings request it does not know (DECRQSS, ESC P $ q ... ESC \) made
-//   it format its answer from an argument it never passed. Such a request
-//   is handed on as a string it ignores, and answered here as unknown;
-//   the ones it knows (m, r, s, " q and the space q) are its own to answer,
-//   given to it whole, as it answers nothing that comes in pieces.
+//   it format its answer from an argument it never passed, and it takes
+//   as a DCS's text only what came in the last write, so any piece of one
+//   could be such a request. It gets no DCS text at all: an unknown request
+//   is answered here, the ones it knows (m, r, s, " q and the space q) are
+//   given to it whole after the string, for it to answer.
 // - The alignment pattern (ESC # 8) prints through the same call as text
 //   but leaves its idea of the last character alone: the screen is told,
 //   so that it can do the same.
@@ -53,7 +54,7 @@ public:
 private:
     enum class Stage : uint8_t {
         text, escape, escapeIntermediate, csiLeader, csiParameters, csiIntermediates,
-        dcsStart, dcsDollar, request, requestEscape, string, stringEscape,
+        dcs, dcsEscape, string, stringEscape,
     };
 
     // One byte; false when it is not to go on as it is (the byte was
@@ -66,9 +67,8 @@ private:
     bool takeCsi(uint8_t byte, EmulatorSink& sink);
     bool takeFinal(uint8_t byte, EmulatorSink& sink);
     bool takeString(uint8_t byte, EmulatorSink& sink);
-    bool takeRequest(uint8_t byte, EmulatorSink& sink);
-    void endRequest(const char* terminator, EmulatorSink& sink);
-    void releaseRequest(bool known, EmulatorSink& sink);
+    bool takeDcs(uint8_t byte, EmulatorSink& sink);
+    void endDcs(const char* terminator, EmulatorSink& sink);
     bool requestKnown() const;
     void startCsi();
 
@@ -85,7 +85,8 @@ private:
     bool csiMarked_ = false;
     uint32_t separators_ = 0;
     uint32_t firstParameter_ = 0;
-    // A settings request's text so far, held back until its end decides.
-    char request_[3] = {};
+    // The first bytes of a DCS's text, and how many came (one more than
+    // room for them when more did).
+    char request_[4] = {};
     uint8_t requestLength_ = 0;
 };
