@@ -152,8 +152,21 @@ public:
     ReferenceScreen(const ReferenceScreen&) = delete;
     ReferenceScreen& operator=(const ReferenceScreen&) = delete;
 
-    // False once libvterm has hung.
+    // False once libvterm has hung. A UTF-8 character cut off at the end
+    // waits for the rest: libvterm shows one cut between two writes as two
+    // replacement characters.
     bool feed(const char* bytes, size_t count) {
+        std::string whole = held_ + std::string(bytes, count);
+        size_t tail = 0;
+        while (tail < whole.size() && tail < 6 && (whole[whole.size() - 1 - tail] & 0xC0) == 0x80) ++tail;
+        const uint8_t lead = tail < whole.size() ? static_cast<uint8_t>(whole[whole.size() - 1 - tail]) : 0;
+        const size_t needs = lead >= 0xFC ? 5 : lead >= 0xF8 ? 4 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        const size_t cut = lead >= 0xC0 && lead < 0xFE && tail < needs ? tail + 1 : 0;
+        held_ = whole.substr(whole.size() - cut);
+        whole.resize(whole.size() - cut);
+        return write(whole.data(), whole.size());
+    }
+    bool write(const char* bytes, size_t count) {
         if (hung_) return false;
         repeats_ = 0;
         limit_ = 4 * count + 256;
@@ -227,6 +240,7 @@ private:
     VTermScreen* screen_ = vterm_obtain_screen(vt_);
     VTermScreenCallbacks callbacks_{};
     bool hung_ = false;
+    std::string held_;
     VTermRect lastDamage_{};
     size_t repeats_ = 0;
     size_t limit_ = 0;
@@ -243,7 +257,10 @@ void sameOrAbort(CommandScreen& a, CommandScreen& b, Screen& shownA) {
         for (uint8_t column = 1; column <= Screen::columns; ++column) {
             const Cell& x = shownA.cell(row, column);
             const Cell& y = shownB.cell(row, column);
-            if (x.character != y.character || x.attribute != y.attribute) std::abort();
+            if (x.character == y.character && x.attribute == y.attribute) continue;
+            std::fprintf(stderr, "cell %d,%d is %02x in %02x past the emulator, %02x in %02x through it\n", row,
+                         column, x.character, x.attribute, y.character, y.attribute);
+            std::abort();
         }
     }
     if (a.cursor().row != b.cursor().row || a.cursor().column != b.cursor().column) std::abort();

@@ -283,9 +283,29 @@ void CommandScreen::load(const Screen& screen, Position cursor) {
     cursorChanged_ = false;
 }
 
+// A character cut off at the end waits for the rest of it, and goes to
+// the emulator with what follows, so that it is never given part of one.
+void CommandScreen::feed(const char* bytes, size_t count) {
+    if (heldLength_ > 0) {
+        std::string joined(heldCharacter_, heldLength_);
+        joined.append(bytes, count);
+        heldLength_ = 0;
+        feedHolding(joined.data(), joined.size());
+        return;
+    }
+    feedHolding(bytes, count);
+}
+
+void CommandScreen::feedHolding(const char* bytes, size_t count) {
+    const size_t tail = unfinishedUtf8Tail(bytes, count);
+    feedWhole(bytes, count - tail);
+    std::memcpy(heldCharacter_, bytes + count - tail, tail);
+    heldLength_ = static_cast<uint8_t>(tail);
+}
+
 // Whole plain lines at the start of the bottom row are ours to take; the
 // emulator gets the rest.
-void CommandScreen::feed(const char* bytes, size_t count) {
+void CommandScreen::feedWhole(const char* bytes, size_t count) {
     while (count > 0) {
         const size_t plain = atBottomLineStart() ? plainLinesToTake(bytes, count) : 0;
         if (plain > 0) takePlainLines(bytes, plain);

@@ -82,6 +82,8 @@ private:
     void scrollRows(int startRow, int endRow, int downward);
     void keepScrolledOff(int rowCount);
     bool atBottomLineStart() const;
+    void feedHolding(const char* bytes, size_t count);
+    void feedWhole(const char* bytes, size_t count);
     size_t feedEmulator(const char* bytes, size_t count);
     size_t plainLinesToTake(const char* bytes, size_t count) const;
     void takePlainLines(const char* bytes, size_t count);
@@ -100,6 +102,9 @@ private:
     uint8_t startAttribute_ = 0x07;
     int replyFd_ = -1;
     PlainTextWatch watch_{}; // of the bytes the emulator is given
+    // A UTF-8 character the last bytes began and did not finish.
+    char heldCharacter_[6] = {};
+    uint8_t heldLength_ = 0;
     EmulatorGuard guard_{};
     // The width libvterm gave the last character it printed as text, which
     // is what its REP repeats; its alignment pattern does not count.

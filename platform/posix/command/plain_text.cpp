@@ -145,3 +145,15 @@ void PlainTextWatch::takeString(uint8_t byte) {
         modesChanged_ = true;
     }
 }
+
+size_t unfinishedUtf8Tail(const char* bytes, size_t count) {
+    size_t continuations = 0;
+    while (continuations < count && continuations < 6) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[count - 1 - continuations]);
+        if (byte < 0x80 || byte >= 0xC0) {
+            return byte >= 0xC0 && continuations < continuationsAfter(byte) ? continuations + 1 : 0;
+        }
+        ++continuations;
+    }
+    return 0;
+}

@@ -48,3 +48,10 @@ private:
     bool oneParameter_ = true;
     uint16_t parameter_ = 0;
 };
+
+// How many bytes at the end of these are a UTF-8 character still to be
+// finished: a lead byte with fewer continuation bytes after it than it
+// needs. libvterm (0.1.4) shows a character cut between two writes as two
+// replacement characters, the second at the next text it is given, so
+// the command screen holds such a tail back until the rest comes.
+size_t unfinishedUtf8Tail(const char* bytes, size_t count);
