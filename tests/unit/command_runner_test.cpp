@@ -678,6 +678,15 @@ TEST_F(CommandScreenTest, SequencesWithScoresOfParametersAreSurvived) {
     EXPECT_EQ(rowOf(shown, 5), "still here");
 }
 
+// libvterm shows a character cut between two writes as two replacement
+// characters; cut between the command's reads, it shows whole.
+TEST_F(CommandScreenTest, ACharacterCutBetweenReadsShowsWhole) {
+    const std::string bytes = "9\xc3\x9bV\r\n+\r\nx\xe4\xb8\xadW\r\n\xe2\x98\xba.";
+    for (const std::vector<size_t>& pieces : std::vector<std::vector<size_t>>{{2, 3}, {3, 2, 1}, {12, 1, 1, 5}}) {
+        expectSameAsReference(bytes, 0x07, pieces, "cut after " + std::to_string(pieces[0]));
+    }
+}
+
 // libvterm would repeat forever here: nothing printed yet, only the
 // alignment pattern, a lone combining mark. Nothing is repeated.
 TEST_F(CommandScreenTest, ARepeatWithNothingToRepeatIsVoid) {
