@@ -8,9 +8,9 @@
 // libvterm itself takes the stream: it hangs on a repeat (REP) with no
 // character to repeat, overruns its table of a sequence's parameters
 // beyond 16, counts huge numbers wrongly, crashes answering a settings
-// request it does not know and, in its screen layer, on some broken UTF-8
-// and C1 controls, so those streams are held against the other screen
-// only. A stream must never hang either screen (libFuzzer's -timeout).
+// request it does not know and, in its screen layer, on some broken UTF-8,
+// C1 controls and wide characters repeated, so those streams are held
+// against the other screen only. A stream must never hang either screen (libFuzzer's -timeout).
 //
 // Bytes 0xF8 to 0xFF stand for pieces the fuzzer would hardly find alone;
 // every other byte is itself.
@@ -134,6 +134,15 @@ bool hasTroubleForScreenLayer(const std::string& s) {
         else if (byte >= 0xC0) pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     }
     return pending > 0;
+}
+
+// A character that may be wide and a b that may end a repeat: libvterm's
+// screen layer writes past its row repeating a wide character up to the
+// row's end (its state layer, ours, keeps to the row).
+bool mayRepeatWide(const std::string& s) {
+    bool wide = false;
+    for (const char c : s) wide = wide || static_cast<uint8_t>(c) >= 0xE0;
+    return wide && s.find('b') != std::string::npos;
 }
 
 // ----------------------------------------------- libvterm's own screen
@@ -297,7 +306,9 @@ void sameAsLibvtermOrAbort(const Screen& shown, const CommandScreen& model,
 // The stream as libvterm's screen may take it: its settings requests made
 // into strings it ignores (they change no cell); empty when it cannot.
 std::string forLibvterm(std::string s) {
-    if (overrunsParameters(s) || hasHugeNumber(s) || hasTroubleForScreenLayer(s)) return std::string();
+    if (overrunsParameters(s) || hasHugeNumber(s) || hasTroubleForScreenLayer(s) || mayRepeatWide(s)) {
+        return std::string();
+    }
     for (size_t at = s.find("\x1bP$q"); at != std::string::npos; at = s.find("\x1bP$q", at)) {
         s[at + 3] = 'y';
     }
