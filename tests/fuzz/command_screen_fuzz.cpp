@@ -312,14 +312,15 @@ std::string forLibvterm(std::string s) {
     for (size_t at = s.find("\x1bP$q"); at != std::string::npos; at = s.find("\x1bP$q", at)) {
         s[at + 3] = 'y';
     }
-    // Any other P$q may be a request too (ESC, intermediates, then P; NUL,
-    // DEL and the controls that act inside a string anywhere between).
+    // Any other $q may be a request too: libvterm reads one behind other
+    // bytes at a DCS's start (ESC P - R $ q), behind intermediates before
+    // the P, and with NUL, DEL and controls anywhere between.
     std::string seen;
     for (const char c : s) {
         const bool ends = c == 0x1B || c == 0x18 || c == 0x1A || c == 0x07;
         if ((c < 0 || c >= 0x20 || ends) && c != 0x7F) seen += c;
     }
-    return seen.find("P$q") == std::string::npos ? s : std::string();
+    return seen.find("$q") == std::string::npos ? s : std::string();
 }
 
 } // namespace
