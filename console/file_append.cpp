@@ -95,16 +95,13 @@ private:
         check(files_.seek(handle_, writeAt_));
     }
 
+    // The text and its line end in one write: nothing can land between them.
     void writeLine(const Text& text) {
-        if (!text.empty()) writeAll(text.bytes(), text.length());
-        writeAll(lineEnd, sizeof lineEnd);
-    }
-
-    void writeAll(const uint8_t* bytes, uint16_t count) {
         uint16_t written = 0;
-        const FileStatus status = files_.write(handle_, bytes, count, written);
+        const FileStatus status =
+            files_.writeLine(handle_, text.bytes(), text.length(), lineEnd, sizeof lineEnd, written);
         if (status != FileStatus::ok) putBackAndFail(failureFor(status));
-        if (written < count) putBackAndFail(Failure::diskFull);
+        if (written < text.length() + sizeof lineEnd) putBackAndFail(Failure::diskFull);
     }
 
     // Before anything was written there is nothing to put back.

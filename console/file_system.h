@@ -50,6 +50,22 @@ public:
     // also on failure; fewer than count with status ok means the disk is full.
     virtual FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count,
                              uint16_t& written) = 0;
+    // count bytes (maybe 0) and then endCount more, a line and its end, as
+    // one write where the host has one, so that a signal ending the program
+    // cannot leave the line without its end; otherwise as write, with
+    // written counting both. Hosts without signals write them in turn.
+    virtual FileStatus writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                                 const uint8_t* end, uint16_t endCount, uint16_t& written) {
+        written = 0;
+        if (count > 0) {
+            const FileStatus status = write(handle, bytes, count, written);
+            if (status != FileStatus::ok || written < count) return status;
+        }
+        uint16_t more = 0;
+        const FileStatus status = write(handle, end, endCount, more);
+        written = static_cast<uint16_t>(written + more);
+        return status;
+    }
     // Cuts the file to length bytes; only used to put a file back as it was.
     virtual FileStatus setLength(FileHandle handle, uint32_t length) = 0;
     // The handle is gone afterwards, whatever the status says.

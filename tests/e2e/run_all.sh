@@ -14,9 +14,9 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-if ! sh "$repo/setup/packages.sh" tmux python3 ncurses-term locales </dev/null ||
+if ! sh "$repo/setup/packages.sh" tmux python3 gdb ncurses-term locales </dev/null ||
     ! sh "$repo/setup/latin1-locale.sh" </dev/null; then
-    echo "e2e: FAILED: tmux, python3, ncurses-term and a Latin-1 locale are needed and could not be installed" >&2
+    echo "e2e: FAILED: tmux, python3, gdb, ncurses-term and a Latin-1 locale are needed and could not be installed" >&2
     exit 1
 fi
 

@@ -1,7 +1,6 @@
 """Runs in an unfriendly setting: the standard files closed, a terminal that
-cannot place the cursor, a stop from outside while a command runs."""
+cannot place the cursor (a stop from outside is in test_hostile_output)."""
 import os
-import signal
 
 from harness import FAILURE_EXIT_STATUS, check, create_parameter_file, open_options_menu, to_main_menu
 
@@ -35,23 +34,3 @@ def test_a_terminal_that_cannot_place_the_cursor_is_refused(ctx):
     message = "Portalix needs a terminal that can place its cursor, which TERM=dumb cannot"
     check([screen.row_text(r) for r in (1, 2, 3)] == ["", message, "rc=1"],
           "one line naming the terminal, exit status 1, nothing drawn", screen)
-
-
-def test_a_return_from_a_stop_while_a_command_runs_redraws_at_once(ctx):
-    # The command prints once and then stays quiet for a long while.
-    comspec = wrapper(ctx, "quiet.sh", 'echo "command under way"\nexec sleep 30')
-    s = ctx.session().start(env={"COMSPEC": comspec})
-    to_main_menu(s)
-    s.keys("1")
-    s.wait_text("command under way")
-    pid = s.program_pid()
-    os.kill(pid, signal.SIGTSTP)
-    # Stopped, the terminal is the user's again: what is typed shows.
-    s.wait_for(lambda x: x.cursor_visible, "the terminal given back at the stop")
-    s.type("typed while stopped")
-    s.wait_text("typed while stopped")
-    os.kill(pid, signal.SIGCONT)
-    screen = s.wait_for(lambda x: not x.contains("typed while stopped") and x.contains("command under way"),
-                        "the command's screen drawn again", timeout=2)
-    check(screen.find("command under way")[0] >= 7, "the command's output under the main menu", screen)
-    os.kill(pid, signal.SIGTERM)

@@ -3,12 +3,14 @@
 // they end, and the shipped interpreter end to end. The command's screen
 // is held against libvterm's own screen layer fed the same bytes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -287,6 +289,19 @@ TEST_F(CommandRunnerTest, KeysTheCommandDidNotReadComeBackAsTheyWereTyped) {
         cursor = Position{1, 1};
         ASSERT_EQ(run(script(c.command), "", keysOf(c.typed)), CommandStart::started) << c.name;
         EXPECT_EQ(describe(unread), describe(keysOf(c.back))) << c.name;
+    }
+}
+
+// The emulator's answers share the command's input with the keys; those
+// it leaves unread are no keys of ours (a cursor report from row 1 would
+// read as Ctrl-F3, a settings answer as Alt-P and text).
+TEST_F(CommandRunnerTest, AnswersTheCommandLeftUnreadAreNoKeys) {
+    for (const char* request : {"\\033P$q\"p\\033\\\\", "\\033P$qm\\033\\\\", "\\033P$qr\\033\\\\",
+                                "\\033[1;5H\\033[6n", "\\033[c", "\\033[?25$p"}) {
+        cursor = Position{1, 1};
+        ASSERT_EQ(run(script(std::string("printf '") + request + "'"), "", keysOf("x\r")),
+                  CommandStart::started) << request;
+        EXPECT_EQ(describe(unread), describe(keysOf("x\r"))) << request;
     }
 }
 
@@ -586,6 +601,16 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
         {"plain lines in new-line mode", filled + "\x1b[20h\r" + lines(3, 10) + "\x1b[20l"},
         {"plain lines, then a cut-off character and more lines",
          lines(30, 20) + "\xe2\x98" + lines(3, 5) + "\xba" + lines(30, 5)},
+        // What the emulator holds after plain lines went past it.
+        {"a repeat after plain lines", "x\x1b[25;1H\r\n" + lines(3, 10) + "ab\r\n\x1b[3b"},
+        {"a repeat of the last line's character at the bottom row",
+         filled + "\x1b[25;1H" + lines(2, 30) + "\r\n\r\n\x1b[25;40H\x1b[5b\r\n\x1b[b"},
+        {"a combining mark after plain lines",
+         "x\x1b[25;1H\r\nab\r\n\x1b[25;3H\xcc\x81"},
+        {"repeats of a wide, an accented and a combined character, huge counts",
+         "\xe4\xb8\xad\x1b[3b\r\n\xc3\xa9\x1b[99999b\r\ne\xcc\x81\x1b[1;2b\x1b[75G#\x1b[0b"},
+        {"sixteen parameters, the last reversing",
+         "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;7mreversed\x1b[0m plain"},
     };
     for (const Case& c : cases) {
         for (const uint8_t start : {uint8_t{0x07}, uint8_t{0x4E}}) {
@@ -651,6 +676,64 @@ TEST_F(CommandScreenTest, SequencesWithScoresOfParametersAreSurvived) {
     model.feed(all.data(), all.size());
     model.copyInto(shown);
     EXPECT_EQ(rowOf(shown, 5), "still here");
+}
+
+// libvterm shows a character cut between two writes as two replacement
+// characters; cut between the command's reads, it shows whole.
+TEST_F(CommandScreenTest, ACharacterCutBetweenReadsShowsWhole) {
+    const std::string bytes = "9\xc3\x9bV\r\n+\r\nx\xe4\xb8\xadW\r\n\xe2\x98\xba.";
+    for (const std::vector<size_t>& pieces : std::vector<std::vector<size_t>>{{2, 3}, {3, 2, 1}, {12, 1, 1, 5}}) {
+        expectSameAsReference(bytes, 0x07, pieces, "cut after " + std::to_string(pieces[0]));
+    }
+}
+
+// libvterm would repeat forever here: nothing printed yet, only the
+// alignment pattern, a lone combining mark. Nothing is repeated.
+TEST_F(CommandScreenTest, ARepeatWithNothingToRepeatIsVoid) {
+    for (const std::string before : {"", "\x1b#8", "\x1b[5;5H\xcc\x81"}) {
+        RecordingDisplay display;
+        CommandScreen model(display, 0x07);
+        ASSERT_TRUE(model.ready());
+        Screen shown{};
+        model.load(shown, Position{1, 1});
+        const std::string bytes = before + "\x1b[10;10H\x1b[3b\x1b[b\x1b[99999999999b";
+        model.feed(bytes.data(), bytes.size());
+        model.copyInto(shown);
+        EXPECT_EQ(rowOf(shown, 10), before == "\x1b#8" ? std::string(80, 'E') : "") << before;
+        EXPECT_EQ(model.cursor().column, 10) << before;
+    }
+}
+
+// Settings requests libvterm knows it answers itself; the others get the
+// answer for a request not known, and no request brings the program down.
+TEST_F(CommandScreenTest, EverySettingsRequestIsAnswered) {
+    struct Case {
+        const char* request;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"\x1bP$q\"p\x1b\\", "\x1bP0$r\x1b\\"},
+        {"\x1bP$qm\x1b\\", "\x1bP1$rm\x1b\\"},
+        {"\x1bP$qr\x1b\\", "\x1bP1$r1;25r\x1b\\"},
+        {"\x1bP$qxyz\x1b\\", "\x1bP0$r\x1b\\"},
+        {"\x1bP1$qm\x1b\\", ""},
+    };
+    for (const Case& c : cases) {
+        int answers[2];
+        ASSERT_EQ(pipe2(answers, O_NONBLOCK), 0);
+        RecordingDisplay display;
+        CommandScreen model(display, 0x07);
+        ASSERT_TRUE(model.ready());
+        Screen shown{};
+        model.load(shown, Position{1, 1});
+        model.replyTo(answers[1]);
+        model.feed(c.request, std::strlen(c.request));
+        char got[64] = {};
+        const ssize_t size = read(answers[0], got, sizeof got);
+        EXPECT_EQ(std::string(got, size > 0 ? static_cast<size_t>(size) : 0), c.answer) << c.request;
+        close(answers[0]);
+        close(answers[1]);
+    }
 }
 
 // Mostly whole lines, as a command floods the screen, with what keeps the

@@ -1,5 +1,6 @@
 // appendLine on the real host file system, in a directory of its own that
 // the test makes the working directory for its run.
+#include "platform/posix/fatal_cleanup_posix.h"
 #include "platform/posix/files/file_system_posix.h"
 
 #include <dirent.h>
@@ -242,6 +243,44 @@ TEST_F(PosixFiles, TheFileSizeLimitIsAFullDisk) {
     });
     EXPECT_EQ(code, 0) << "-1: ended by the signal, 1: another failure, 2: the file changed";
     EXPECT_EQ(contentOf("P.TXT"), before);
+}
+
+// A signal that ends the program in the middle of the line's write (the
+// file size limit's, left to end the process, stands for any) first puts
+// the file back: a new file goes, an existing one keeps every byte it had,
+// its end-of-file mark too.
+TEST_F(PosixFiles, ASignalEndingTheProgramMidLineLeavesNoPartOfIt) {
+    struct Case {
+        const char* name;
+        bool existed;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"a new file", false, ""},
+        {"an existing file", true, std::string(1000, 'k')},
+        {"an existing file with its end mark", true, std::string(1000, 'k') + "\x1a" + std::string(20, 'z')},
+    };
+    for (const Case& c : cases) {
+        if (c.existed) makeFile("P.TXT", c.before);
+        const int code = inChild([&] {
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            struct sigaction ending {};
+            ending.sa_handler = [](int) {
+                fatal_cleanup::run();
+                ::_exit(3);
+            };
+            ::sigaction(SIGXFSZ, &ending, nullptr);
+            append("p.txt", std::string(2000, 'x').c_str());
+            return 1;
+        });
+        EXPECT_EQ(code, 3) << c.name << ": the signal did not come";
+        EXPECT_EQ(exists("P.TXT"), c.existed) << c.name;
+        if (c.existed) {
+            EXPECT_EQ(contentOf("P.TXT"), c.before) << c.name;
+        }
+        ::unlink("P.TXT");
+    }
 }
 
 // Another program creates the file between this one's look and its create.

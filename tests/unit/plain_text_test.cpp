@@ -103,45 +103,4 @@ TEST(PlainTextWatch, KnowsWhenTheEmulatorIsBetweenSequencesInItsStartingModes) {
     }
 }
 
-// What reaches the emulator of each stream, whole and a byte at a time:
-// parameter bytes from a sequence's 16th separator on are left out.
-TEST(ParameterGuard, LeavesOutTheParametersTheEmulatorHasNoRoomFor) {
-    const std::string many = "\x1b[" + std::string(20, ';') + "m";
-    const std::string kept = "\x1b[" + std::string(ParameterGuard::mostSeparators, ';') + "m";
-    std::string colons;
-    for (int i = 0; i < 20; ++i) colons += "1:";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string passed;
-    };
-    const Case cases[] = {
-        {"text", "abc\r\n", "abc\r\n"},
-        {"a sequence with a few parameters", "\x1b[1;31;44mx", "\x1b[1;31;44mx"},
-        {"as many separators as kept", kept + "x", kept + "x"},
-        {"twenty semicolons", many + "x;;", kept + "x;;"},
-        {"twenty sub-parameters", "\x1b[" + colons + "H", "\x1b[" + colons.substr(0, 30) + "H"},
-        {"a second sequence counts afresh", many + kept, kept + kept},
-        {"an escape restarts the count", "\x1b[" + std::string(10, ';') + "\x1b[" + std::string(10, ';') + "m",
-         "\x1b[" + std::string(10, ';') + "\x1b[" + std::string(10, ';') + "m"},
-        {"a cancel ends the sequence", "\x1b[;;\x18" + std::string(20, ';'), "\x1b[;;\x18" + std::string(20, ';')},
-    };
-    for (const Case& c : cases) {
-        for (const bool byByte : {false, true}) {
-            ParameterGuard guard;
-            std::string passed;
-            const size_t step = byByte ? 1 : c.bytes.size();
-            for (size_t at = 0; at < c.bytes.size(); at += step) {
-                const size_t size = std::min(step, c.bytes.size() - at);
-                for (size_t from = 0; from < size;) {
-                    const size_t n = guard.passable(c.bytes.data() + at + from, size - from);
-                    passed.append(c.bytes, at + from, n);
-                    from += n < size - from ? n + 1 : n;
-                }
-            }
-            EXPECT_EQ(passed, c.passed) << c.name << (byByte ? ", byte by byte" : "");
-        }
-    }
-}
-
 } // namespace

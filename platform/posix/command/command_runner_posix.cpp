@@ -237,7 +237,8 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     session.runUntilEnd();
     session.finish();
     cursor = model.cursor();
-    const UnreadInput unread = child.takeUnreadInput();
+    UnreadInput unread = child.takeUnreadInput();
+    removeAnswers(unread.bytes, model.answers());
     decodeUnreadKeys(reinterpret_cast<const uint8_t*>(unread.bytes.data()), unread.bytes.size(),
                      unread.enterBecameLineFeed, keys);
     return CommandStart::started;

@@ -119,6 +119,7 @@ const VTermStateCallbacks CommandScreenEvents::table = {
 // The glyph takes the pen. This runs for every character the command
 // prints, so the common one, a narrow ASCII character, goes straight in.
 int CommandScreenEvents::putGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    if (!of(user).aligning_) of(user).lastGlyphWidth_ = info->width;
     const uint32_t code = info->chars[0];
     if (code - 0x20 >= 0x5F || info->width != 1 || !onScreen(pos)) {
         return putOtherGlyph(info, pos, user);
@@ -237,10 +238,10 @@ int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo,
 }
 
 // Answers the emulator gives to the command's questions (where is the
-// cursor, what terminal is this) go back to the command.
+// cursor, what terminal is this) go back to the command, and are noted,
+// so that those it leaves unread are never taken for keys.
 void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
-    const int fd = of(user).replyFd_;
-    if (fd >= 0) writeFully(fd, bytes, count);
+    of(user).answer(bytes, count);
 }
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
@@ -282,11 +283,31 @@ void CommandScreen::load(const Screen& screen, Position cursor) {
     cursorChanged_ = false;
 }
 
+// A character cut off at the end waits for the rest of it, and goes to
+// the emulator with what follows, so that it is never given part of one.
+void CommandScreen::feed(const char* bytes, size_t count) {
+    if (heldLength_ > 0) {
+        std::string joined(heldCharacter_, heldLength_);
+        joined.append(bytes, count);
+        heldLength_ = 0;
+        feedHolding(joined.data(), joined.size());
+        return;
+    }
+    feedHolding(bytes, count);
+}
+
+void CommandScreen::feedHolding(const char* bytes, size_t count) {
+    const size_t tail = unfinishedUtf8Tail(bytes, count);
+    feedWhole(bytes, count - tail);
+    std::memcpy(heldCharacter_, bytes + count - tail, tail);
+    heldLength_ = static_cast<uint8_t>(tail);
+}
+
 // Whole plain lines at the start of the bottom row are ours to take; the
 // emulator gets the rest.
-void CommandScreen::feed(const char* bytes, size_t count) {
+void CommandScreen::feedWhole(const char* bytes, size_t count) {
     while (count > 0) {
-        const size_t plain = atBottomLineStart() ? plainLinesLength(bytes, count) : 0;
+        const size_t plain = atBottomLineStart() ? plainLinesToTake(bytes, count) : 0;
         if (plain > 0) takePlainLines(bytes, plain);
         const size_t taken = plain > 0 ? plain : feedEmulator(bytes, count);
         bytes += taken;
@@ -303,12 +324,48 @@ size_t CommandScreen::feedEmulator(const char* bytes, size_t count) {
         if (lineFeed != nullptr) taken = static_cast<size_t>(lineFeed - bytes) + 1;
         watch_.follow(bytes, taken);
     }
-    for (size_t at = 0; at < taken;) {
-        const size_t passed = guard_.passable(bytes + at, taken - at);
-        vterm_input_write(vt_, bytes + at, passed);
-        at += passed < taken - at ? passed + 1 : passed;
-    }
+    guard_.feed(bytes, taken, *this);
     return taken;
+}
+
+// The plain lines but the last that prints anything, which goes through
+// the emulator: it then holds the last character printed and where it
+// stands, as it would have had it printed every line (a REP repeats that
+// character, a combining mark after it joins it).
+size_t CommandScreen::plainLinesToTake(const char* bytes, size_t count) const {
+    const size_t whole = plainLinesLength(bytes, count);
+    size_t lineEnd = whole;
+    while (lineEnd >= 2 && (lineEnd == 2 || bytes[lineEnd - 3] == '\n')) lineEnd -= 2;
+    if (lineEnd < 2) return whole; // empty lines only
+    size_t lineStart = lineEnd - 2;
+    while (lineStart > 0 && bytes[lineStart - 1] != '\n') --lineStart;
+    return lineStart;
+}
+
+void CommandScreen::emulate(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
+
+// libvterm repeats within the row, so no count beyond its width matters.
+void CommandScreen::repeat(uint32_t count) {
+    if (lastGlyphWidth_ < 1) return; // nothing to repeat: the request is void
+    const std::string sequence =
+        "\x1b[" + std::to_string(count < Screen::columns ? count : Screen::columns) + "b";
+    vterm_input_write(vt_, sequence.data(), sequence.size());
+}
+
+void CommandScreen::align(const char* finalByte) {
+    aligning_ = true;
+    vterm_input_write(vt_, finalByte, 1);
+    aligning_ = false;
+}
+
+void CommandScreen::answer(const char* bytes, size_t count) {
+    if (replyFd_ >= 0) writeFully(replyFd_, bytes, count);
+    answers_.emplace_back(bytes, count);
+    answersSize_ += count;
+    while (answersSize_ - answers_.front().size() >= answerBytes) {
+        answersSize_ -= answers_.front().size();
+        answers_.erase(answers_.begin());
+    }
 }
 
 bool CommandScreen::atBottomLineStart() const {

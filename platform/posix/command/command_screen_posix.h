@@ -5,8 +5,11 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/services.h"
+#include "platform/posix/command/emulator_guard.h"
 #include "platform/posix/command/plain_text.h"
 #include "platform/posix/terminal/scrollback.h"
 
@@ -21,7 +24,7 @@ struct VTermState;
 // costs one cell write, a scroll moves rows by reference, and a frame
 // copies only the rows changed since the one before. The result is what
 // libvterm's own screen layer would hold, which the tests check.
-class CommandScreen {
+class CommandScreen final : private EmulatorSink {
 public:
     CommandScreen(Display& display, uint8_t startAttribute);
     ~CommandScreen();
@@ -51,6 +54,11 @@ public:
     uint64_t scrolledOff() const { return scrolledOff_; }
     void rowsScrolledOff(uint64_t first, uint32_t count, GridRow* rows) const;
 
+    // The answers given to the command's requests, oldest first: at least
+    // the newest answerBytes of them, more than its terminal's input holds.
+    static constexpr size_t answerBytes = 8192;
+    const std::vector<std::string>& answers() const { return answers_; }
+
 private:
     friend struct CommandScreenEvents; // libvterm's callbacks
 
@@ -74,8 +82,15 @@ private:
     void scrollRows(int startRow, int endRow, int downward);
     void keepScrolledOff(int rowCount);
     bool atBottomLineStart() const;
+    void feedHolding(const char* bytes, size_t count);
+    void feedWhole(const char* bytes, size_t count);
     size_t feedEmulator(const char* bytes, size_t count);
+    size_t plainLinesToTake(const char* bytes, size_t count) const;
     void takePlainLines(const char* bytes, size_t count);
+    void emulate(const char* bytes, size_t count) override;
+    void repeat(uint32_t count) override;
+    void align(const char* finalByte) override;
+    void answer(const char* bytes, size_t count) override;
     void scrollUpOne();
     void moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns);
     uint8_t attributeOf(const PenCell& cell, bool reversed) const;
@@ -87,7 +102,16 @@ private:
     uint8_t startAttribute_ = 0x07;
     int replyFd_ = -1;
     PlainTextWatch watch_{}; // of the bytes the emulator is given
-    ParameterGuard guard_{};
+    // A UTF-8 character the last bytes began and did not finish.
+    char heldCharacter_[6] = {};
+    uint8_t heldLength_ = 0;
+    EmulatorGuard guard_{};
+    // The width libvterm gave the last character it printed as text, which
+    // is what its REP repeats; its alignment pattern does not count.
+    int lastGlyphWidth_ = 0;
+    bool aligning_ = false;
+    std::vector<std::string> answers_;
+    size_t answersSize_ = 0;
 
     // The pen as libvterm sets it, and the cells it writes and erases with.
     uint8_t penForeground_ = 7;

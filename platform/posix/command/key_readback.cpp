@@ -17,6 +17,16 @@ void takeDecoded(KeyDecoder& decoder, CommandKeys& keys) {
 
 } // namespace
 
+void removeAnswers(std::string& unread, const std::vector<std::string>& answers) {
+    size_t from = 0;
+    for (const std::string& answer : answers) {
+        const size_t at = unread.find(answer, from);
+        if (answer.empty() || at == std::string::npos) continue;
+        unread.erase(at, answer.size());
+        from = at;
+    }
+}
+
 void decodeUnreadKeys(const uint8_t* bytes, size_t count, bool enterBecameLineFeed,
                       CommandKeys& keys) {
     KeyDecoder decoder;

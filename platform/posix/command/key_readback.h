@@ -4,7 +4,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+#include <vector>
+
 #include "console/services.h"
+
+// The emulator's answers to the command's requests go into the same
+// input as the keys. Those the command left unread are taken out, each
+// where it stands whole, in the order given, so that no answer is ever
+// taken for keys.
+void removeAnswers(std::string& unread, const std::vector<std::string>& answers);
 
 // The bytes as the user's terminal sends keys; a line feed stands for the
 // Enter that the terminal's input processing turned into one. Whatever

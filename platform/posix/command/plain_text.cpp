@@ -146,20 +146,14 @@ void PlainTextWatch::takeString(uint8_t byte) {
     }
 }
 
-size_t ParameterGuard::passable(const char* bytes, size_t count) {
-    for (size_t at = 0; at < count; ++at) {
-        const uint8_t byte = static_cast<uint8_t>(bytes[at]);
-        if (byte == escapeByte) {
-            stage_ = Stage::escape;
-        } else if (stage_ == Stage::escape) {
-            stage_ = byte == '[' ? Stage::control : byte < 0x20 ? Stage::escape : Stage::text;
-            separators_ = 0;
-        } else if (stage_ == Stage::control && byte >= 0x30 && byte <= 0x3F) {
-            if (separators_ >= mostSeparators) return at;
-            if (byte == ';' || byte == ':') ++separators_;
-        } else if (stage_ == Stage::control && ((byte >= 0x40 && byte <= 0x7E) || byte == 0x18 || byte == 0x1A)) {
-            stage_ = Stage::text; // the final byte, or a cancel; other bytes leave it open
+size_t unfinishedUtf8Tail(const char* bytes, size_t count) {
+    size_t continuations = 0;
+    while (continuations < count && continuations < 6) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[count - 1 - continuations]);
+        if (byte < 0x80 || byte >= 0xC0) {
+            return byte >= 0xC0 && continuations < continuationsAfter(byte) ? continuations + 1 : 0;
         }
+        ++continuations;
     }
-    return count;
+    return 0;
 }

@@ -49,23 +49,9 @@ private:
     uint16_t parameter_ = 0;
 };
 
-// libvterm (0.1.4) writes past its table of a control sequence's
-// parameters when a sequence has more than 17 of them: a command printing
-// ESC [ and twenty semicolons would bring the program down. The guard
-// follows every byte the emulator is given and leaves out the parameter
-// bytes from the 16th separator of a sequence on, which the emulator has
-// no room for anyway.
-class ParameterGuard {
-public:
-    static constexpr uint32_t mostSeparators = 15;
-
-    // How many of the bytes, from the first, go to the emulator as they
-    // are; where fewer than count, the byte after them is left out.
-    size_t passable(const char* bytes, size_t count);
-
-private:
-    enum class Stage : uint8_t { text, escape, control };
-
-    Stage stage_ = Stage::text;
-    uint32_t separators_ = 0;
-};
+// How many bytes at the end of these are a UTF-8 character still to be
+// finished: a lead byte with fewer continuation bytes after it than it
+// needs. libvterm (0.1.4) shows a character cut between two writes as two
+// replacement characters, the second at the next text it is given, so
+// the command screen holds such a tail back until the rest comes.
+size_t unfinishedUtf8Tail(const char* bytes, size_t count);

@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/common/cp437.h"
+#include "platform/posix/fatal_cleanup_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 namespace {
@@ -147,6 +151,97 @@ FileStatus takeOpened(int fd, FileHandle& handle) {
     return FileStatus::ok;
 }
 
+// ------------------------------------------------- a line not yet whole
+
+// What puts back the one file being written should a signal end the
+// program before its line is whole. It is read by the signal handler, so
+// it is a plain record made ready before it is armed. A file created by
+// the append is removed, by its path, from its creation until its line is
+// whole or it has been removed; an existing one, while the line is being
+// written and until it is closed, gets back its length and the bytes
+// from the write position on that the line overwrites.
+struct UnfinishedFile {
+    static constexpr size_t keptCapacity = 256;
+    volatile sig_atomic_t armed = 0;
+    bool created = false;
+    int fd = -1;
+    char path[4096] = {};
+    off_t length = 0;
+    off_t writeAt = 0;
+    unsigned char kept[keptCapacity] = {};
+    size_t keptCount = 0;
+};
+UnfinishedFile unfinished;
+
+void putBackUnfinished() {
+    if (unfinished.armed == 0) return;
+    unfinished.armed = 0;
+    if (unfinished.created) {
+        ::unlink(unfinished.path);
+        return;
+    }
+    if (unfinished.keptCount > 0) ::pwrite(unfinished.fd, unfinished.kept, unfinished.keptCount, unfinished.writeAt);
+    [[maybe_unused]] const int cut = ::ftruncate(unfinished.fd, unfinished.length);
+}
+
+void armUnfinished() {
+    unfinished.armed = 1;
+    fatal_cleanup::set(&putBackUnfinished);
+}
+
+void disarmUnfinished() {
+    unfinished.armed = 0;
+    fatal_cleanup::set(nullptr);
+}
+
+void noteCreated(int fd, const std::string& host) {
+    disarmUnfinished();
+    if (host.size() >= sizeof unfinished.path) return;
+    std::memcpy(unfinished.path, host.c_str(), host.size() + 1);
+    unfinished.created = true;
+    unfinished.fd = fd;
+    armUnfinished();
+}
+
+// An existing file, about to take count bytes at its position.
+void noteExisting(int fd, size_t count) {
+    if (unfinished.armed != 0 && unfinished.fd == fd) return; // created by us: removed as a whole
+    disarmUnfinished();
+    struct stat status {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd, &status) != 0) return;
+    unfinished.created = false;
+    unfinished.fd = fd;
+    unfinished.length = status.st_size;
+    unfinished.writeAt = at;
+    const off_t overwritten = status.st_size - at < static_cast<off_t>(count) ? status.st_size - at : static_cast<off_t>(count);
+    const size_t wanted = overwritten > 0 ? static_cast<size_t>(overwritten) : 0;
+    if (wanted > UnfinishedFile::keptCapacity) return; // cannot be put back: no record at all
+    const ssize_t got = wanted > 0 ? ::pread(fd, unfinished.kept, wanted, at) : 0;
+    if (got != static_cast<ssize_t>(wanted)) return;
+    unfinished.keptCount = wanted;
+    armUnfinished();
+}
+
+// Both pieces, again after a signal and on after a short write.
+WriteResult writeBoth(int fd, const uint8_t* bytes, size_t count, const uint8_t* end, size_t endCount) {
+    size_t done = 0;
+    const size_t total = count + endCount;
+    while (done < total) {
+        iovec pieces[2];
+        int used = 0;
+        if (done < count) pieces[used++] = iovec{const_cast<uint8_t*>(bytes + done), count - done};
+        const size_t endDone = done > count ? done - count : 0;
+        pieces[used++] = iovec{const_cast<uint8_t*>(end + endDone), endCount - endDone};
+        const ssize_t n = ::writev(fd, pieces, used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return WriteResult{done, errno};
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return WriteResult{done, 0};
+}
+
 } // namespace
 
 uint8_t PosixFileSystem::currentDrive() const { return hostDrive; }
@@ -199,7 +294,10 @@ FileStatus PosixFileSystem::create(const FilePath& path, FileHandle& handle) {
     std::string host;
     if (FileStatus status = hostPathOf(path, host); status != FileStatus::ok) return status;
     const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) return takeOpened(fd, handle);
+    if (fd >= 0) {
+        noteCreated(fd, host);
+        return takeOpened(fd, handle);
+    }
     if (errno == EEXIST) return FileStatus::alreadyExists;
     // The host's nearest sign of a directory without room for one more entry.
     if (errno == ENOSPC || errno == EDQUOT) return FileStatus::directoryFull;
@@ -236,6 +334,15 @@ FileStatus PosixFileSystem::write(FileHandle handle, const uint8_t* bytes, uint1
     return result.error != 0 ? statusOf(result.error) : FileStatus::ok;
 }
 
+FileStatus PosixFileSystem::writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                                      const uint8_t* end, uint16_t endCount, uint16_t& written) {
+    noteExisting(fdOf(handle), static_cast<size_t>(count) + endCount);
+    const WriteResult result = writeBoth(fdOf(handle), bytes, count, end, endCount);
+    written = static_cast<uint16_t>(result.written);
+    if (result.error == 0 && result.written == static_cast<size_t>(count) + endCount) disarmUnfinished();
+    return result.error != 0 ? statusOf(result.error) : FileStatus::ok;
+}
+
 FileStatus PosixFileSystem::setLength(FileHandle handle, uint32_t length) {
     if (::ftruncate(fdOf(handle), static_cast<off_t>(length)) != 0) return statusOf(errno);
     return FileStatus::ok;
@@ -243,6 +350,8 @@ FileStatus PosixFileSystem::setLength(FileHandle handle, uint32_t length) {
 
 // The descriptor is gone after close even when it reports an error.
 FileStatus PosixFileSystem::close(FileHandle handle) {
+    if (unfinished.fd == fdOf(handle) && !unfinished.created) disarmUnfinished();
+    if (unfinished.fd == fdOf(handle)) unfinished.fd = -1; // a created file goes by its path
     if (::close(fdOf(handle)) != 0 && errno != EINTR) return statusOf(errno);
     return FileStatus::ok;
 }
@@ -250,6 +359,7 @@ FileStatus PosixFileSystem::close(FileHandle handle) {
 FileStatus PosixFileSystem::remove(const FilePath& path) {
     std::string host;
     if (FileStatus status = hostPathOf(path, host); status != FileStatus::ok) return status;
+    if (unfinished.created && host == unfinished.path) disarmUnfinished();
     if (::unlink(host.c_str()) != 0) return statusOf(errno);
     return FileStatus::ok;
 }

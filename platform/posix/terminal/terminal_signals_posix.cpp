@@ -7,7 +7,23 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/fatal_cleanup_posix.h"
+#include "platform/posix/terminal/process_group_posix.h"
 #include "platform/posix/write_fully_posix.h"
+
+// Under AddressSanitizer its own handler reports a bad access, and ours,
+// which gives the terminal back and ends the program, would come first
+// and hide the report: the sanitizer builds keep the faults its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define PORTALIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PORTALIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef PORTALIX_ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options() { return "allow_user_segv_handler=0"; }
+#endif
 
 namespace {
 
@@ -95,6 +111,7 @@ void fillBlockedInHandlers() {
 // until the handler returns and then ends the process as it would have.
 void onFatal(int signal) {
     const int savedErrno = errno;
+    fatal_cleanup::run(); // a file half-written put back first
     giveBack();
     state.armed = 0;
     raise(signal);
@@ -111,8 +128,14 @@ void onContinue(int) {
     errno = savedErrno;
 }
 
+// An orphaned group's stop is thrown away by the kernel: the program goes
+// on, in its own modes, and the terminal stays as it is.
 void onStop(int signal) {
     const int savedErrno = errno;
+    if (!process_group::stopWouldHappen()) {
+        errno = savedErrno;
+        return;
+    }
     giveBack();
     struct sigaction standard{};
     standard.sa_handler = SIG_DFL;
