@@ -22,8 +22,7 @@ namespace {
 // it runs.
 class PlainKeysWhileRunning final : public CommandRunner {
 public:
-    PlainKeysWhileRunning(CommandRunner& runner, PosixTerminal& terminal)
-        : runner_(runner), terminal_(terminal) {}
+    PlainKeysWhileRunning(CommandRunner& runner, PosixTerminal& terminal) : runner_(runner), terminal_(terminal) {}
 
     Text defaultInterpreter() const override { return runner_.defaultInterpreter(); }
     CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,

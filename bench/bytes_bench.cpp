@@ -130,7 +130,8 @@ int run(const Options& options) {
         faithful = faithful && reference.faithful[i];
     }
     std::printf("   %-34s %10zu %10zu\n", "total", total, total_reference);
-    std::printf("   portalix / ncurses: %.2fx\n", ratioOf(static_cast<double>(total), static_cast<double>(total_reference)));
+    std::printf("   portalix / ncurses: %.2fx\n",
+                ratioOf(static_cast<double>(total), static_cast<double>(total_reference)));
     std::printf("   where portalix's bytes go:");
     const char* separator = " ";
     for (const auto& [kind, bytes] : breakdown(portalix.output)) {
@@ -138,7 +139,8 @@ int run(const Options& options) {
         separator = ", ";
     }
     std::printf("\n");
-    if (!faithful) std::printf("   WARNING: ncurses did not draw every screen it was handed: its count is not comparable\n");
+    if (!faithful)
+        std::printf("   WARNING: ncurses did not draw every screen it was handed: its count is not comparable\n");
     return 0;
 }
 

@@ -81,7 +81,8 @@ bool drainScreenRight(const std::string& tail, const Load& load) {
     screen.feed(tail);
     const size_t shown = rows - 1;
     for (size_t row = 0; row < shown; ++row) {
-        if (screen.rowText(static_cast<int>(row)) != load.lastLines[load.lastLines.size() - shown + row]) return false;
+        if (screen.rowText(static_cast<int>(row)) != load.lastLines[load.lastLines.size() - shown + row])
+            return false;
     }
     return screen.rowText(rows - 1).empty();
 }
@@ -92,7 +93,8 @@ bool relayScreenRight(const VtScreen& screen, const Load& load) {
     if (closing < 1) return false;
     const size_t above = static_cast<size_t>(closing);
     for (size_t row = 0; row < above; ++row) {
-        if (screen.rowText(static_cast<int>(row)) != load.lastLines[load.lastLines.size() - above + row]) return false;
+        if (screen.rowText(static_cast<int>(row)) != load.lastLines[load.lastLines.size() - above + row])
+            return false;
     }
     return true;
 }
@@ -204,7 +206,8 @@ int run(const Options& options) {
         const std::string file = scratch.root + "/flood-" + std::to_string(mib) + ".txt";
         writeFloodFile(file, mib << 20);
         const std::string name = "FLOOD" + std::to_string(mib) + ".SH";
-        loads.push_back({std::to_string(mib) + " MiB of text", scratch.script(name, "#!/bin/sh\nexec cat '" + file + "'\n")});
+        loads.push_back(
+            {std::to_string(mib) + " MiB of text", scratch.script(name, "#!/bin/sh\nexec cat '" + file + "'\n")});
     }
     for (const size_t count : numbersOf(options.value("seq", "2000000"))) {
         const std::string name = "SEQ" + std::to_string(count) + ".SH";
@@ -218,10 +221,11 @@ int run(const Options& options) {
         if (load.lastLines.size() < rows + scrollbackChecked) cannotMeasure(load.name + ": too few lines");
         measureLoad(options, scratch, load, rounds);
     }
-    std::printf("   (medians of %d rounds; portalix: the key 1 to its end, the closing screen included; frames: cursor"
-                " hides in its output; cpu: portalix and the command;"
-                " scrolled: rounds whose terminal scrollback held the %zu lines right above the screen)\n", rounds,
-                scrollbackChecked);
+    std::printf(
+        "   (medians of %d rounds; portalix: the key 1 to its end, the closing screen included; frames: cursor"
+        " hides in its output; cpu: portalix and the command;"
+        " scrolled: rounds whose terminal scrollback held the %zu lines right above the screen)\n",
+        rounds, scrollbackChecked);
     return 0;
 }
 

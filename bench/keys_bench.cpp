@@ -83,7 +83,8 @@ Sample measure(Session& session, std::string_view key, bool check = true) {
     session.take(std::string_view(buffer, got));
     session.readUntilQuiet(3); // the rest of the frame, should more come
     if (check && beforeCursor(session.screen) != static_cast<unsigned char>(key[0])) {
-        cannotMeasure("typed " + std::string(key) + ", and it is not right before the cursor:\n" + session.screen.dump());
+        cannotMeasure("typed " + std::string(key) + ", and it is not right before the cursor:\n" +
+                      session.screen.dump());
     }
     return Sample{0, static_cast<double>(took_ns) / 1e3, session.output.size() - before};
 }

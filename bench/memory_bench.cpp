@@ -84,7 +84,9 @@ void sizes(const Options& options, const Scratch& scratch) {
     std::printf("   size(1): %s %s, %s %s, %s %s, %s %s\n", header[0].c_str(), value[0].c_str(), header[1].c_str(),
                 value[1].c_str(), header[2].c_str(), value[2].c_str(), header[3].c_str(), value[3].c_str());
     std::printf("   dynamic libraries it names:%s\n",
-                firstLine("readelf -d '" + stripped + "' | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/ \\1/p' | tr -d '\\n'").c_str());
+                firstLine("readelf -d '" + stripped +
+                          "' | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/ \\1/p' | tr -d '\\n'")
+                    .c_str());
 }
 
 int run(const Options& options) {
@@ -100,7 +102,8 @@ int run(const Options& options) {
     const std::string portalix = options.tool("portalix");
     std::vector<std::pair<std::string, long>> figures;
     figures.emplace_back("portalix, typical run (with the command it ran)",
-                         peakKib(options, scratch, {portalix}, [&](Session& s) { typicalRun(s, [&] { watch(s); }); }));
+                         peakKib(options, scratch, {portalix},
+                                 [&](Session& s) { typicalRun(s, [&] { watch(s); }); }));
     figures.emplace_back("portalix, a run ended with Exit (no command)",
                          peakKib(options, scratch, {portalix}, [&](Session& s) {
                              toMainMenu(s);
@@ -117,17 +120,20 @@ int run(const Options& options) {
             killChildren(s);
         };
     };
-    figures.emplace_back("one-write floor", peakKib(options, scratch, {options.tool("one_frame")}, firstScreen(welcomeMark)));
+    figures.emplace_back("one-write floor",
+                         peakKib(options, scratch, {options.tool("one_frame")}, firstScreen(welcomeMark)));
     if (access("/usr/bin/dialog", X_OK) == 0) {
-        figures.emplace_back("dialog --msgbox", peakKib(options, scratch,
-                                                        {"/usr/bin/dialog", "--msgbox", "Press a key", "25", "80"},
-                                                        firstScreen("OK")));
+        figures.emplace_back("dialog --msgbox",
+                             peakKib(options, scratch, {"/usr/bin/dialog", "--msgbox", "Press a key", "25", "80"},
+                                     firstScreen("OK")));
     }
     for (const auto& [name, kib] : figures) {
         std::printf("   %-54s %7ld KiB %6.2f MiB\n", name.c_str(), kib, static_cast<double>(kib) / 1024);
     }
-    std::printf("   at the main menu: %ld KiB of portalix's resident pages its own (RssAnon), %ld KiB mapped files"
-                " (RssFile)\n", at_menu["RssAnon"], at_menu["RssFile"]);
+    std::printf(
+        "   at the main menu: %ld KiB of portalix's resident pages its own (RssAnon), %ld KiB mapped files"
+        " (RssFile)\n",
+        at_menu["RssAnon"], at_menu["RssFile"]);
     std::printf("   portalix (Exit run) / one-write floor: %.2fx\n",
                 ratioOf(static_cast<double>(figures[1].second), static_cast<double>(figures[3].second)));
     sizes(options, scratch);

@@ -44,8 +44,8 @@ bool readGrid(FILE* in, Grid& grid) {
     }
     for (auto& row : grid.cells) {
         for (GridCell& cell : row) {
-            if (std::fscanf(in, " %x,%d,%d,%d", &cell.codePoint, &cell.foreground, &cell.background,
-                            &cell.flags) != 4) {
+            if (std::fscanf(in, " %x,%d,%d,%d", &cell.codePoint, &cell.foreground, &cell.background, &cell.flags) !=
+                4) {
                 return false;
             }
         }

@@ -37,7 +37,7 @@ struct Contender {
     std::vector<std::string> rows; // its screen's text
     std::vector<GridCell> cells;   // and every cell with its colours, then the cursor
     std::vector<double> times_ms;
-    std::vector<double> query_ms;  // portalix: spawn to its terminal query
+    std::vector<double> query_ms; // portalix: spawn to its terminal query
 };
 
 std::vector<std::string> rowsOf(const VtScreen& screen) {
@@ -60,7 +60,8 @@ void calibrate(Contender& contender, std::string_view mark) {
     Session session(contender.spawn);
     session.readUntil([&] { return session.screen.contains(mark); });
     session.readUntilQuiet(500, 10000);
-    if (!session.screen.contains(mark)) cannotMeasure(contender.name + " showed no first screen:\n" + session.screen.dump());
+    if (!session.screen.contains(mark))
+        cannotMeasure(contender.name + " showed no first screen:\n" + session.screen.dump());
     contender.bytes = session.output;
     contender.rows = rowsOf(session.screen);
     contender.cells = cellsOf(session.screen);
@@ -90,7 +91,8 @@ void timedRun(Contender& contender, std::string_view query) {
     if (got < expected) cannotMeasure(contender.name + ": first screen incomplete");
     VtScreen screen;
     screen.feed(std::string_view(buffer, got));
-    if (cellsOf(screen) != contender.cells) cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
+    if (cellsOf(screen) != contender.cells)
+        cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
     contender.times_ms.push_back(static_cast<double>(took_ns) / 1e6);
     if (!query.empty() && static_cast<size_t>(first.bytes) == query.size() &&
         std::string_view(buffer, query.size()) == query) {
@@ -139,8 +141,10 @@ void codesCost(const Options& options) {
     double first_us = 0;
     double warm_us = 0;
     if (pipe != nullptr && std::fscanf(pipe, "%lf %lf", &first_us, &warm_us) == 2) {
-        std::printf("   %.2f ms of it working out its escape sequences from terminfo (codes_cost: a first call;"
-                    " %.2f ms once warm)\n", first_us / 1000, warm_us / 1000);
+        std::printf(
+            "   %.2f ms of it working out its escape sequences from terminfo (codes_cost: a first call;"
+            " %.2f ms once warm)\n",
+            first_us / 1000, warm_us / 1000);
     }
     if (pipe != nullptr) pclose(pipe);
 }
@@ -155,20 +159,24 @@ void report(std::vector<Contender>& contenders, const Options& options) {
     const double floor = medianOf(contenders[1].times_ms);
     const double staticFloor = medianOf(contenders[2].times_ms);
     std::printf("   portalix %.3f ms, one-write floor %.3f ms: %.2fx\n", portalix, floor, ratioOf(portalix, floor));
-    std::printf("   the floor linked statically %.3f ms (%+.3f ms against the plain floor); portalix against it: %.2fx\n",
-                staticFloor, staticFloor - floor, ratioOf(portalix, staticFloor));
+    std::printf(
+        "   the floor linked statically %.3f ms (%+.3f ms against the plain floor); portalix against it: %.2fx\n",
+        staticFloor, staticFloor - floor, ratioOf(portalix, staticFloor));
     codesCost(options);
     if (!contenders[0].query_ms.empty()) {
         const double query = medianOf(contenders[0].query_ms);
-        std::printf("   portalix's terminal query comes %.3f ms after the spawn, the last byte of its frame %.3f ms"
-                    " after that\n", query, portalix - query);
+        std::printf(
+            "   portalix's terminal query comes %.3f ms after the spawn, the last byte of its frame %.3f ms"
+            " after that\n",
+            query, portalix - query);
     }
     if (contenders.size() > 3) {
         const double dialog = medianOf(contenders[3].times_ms);
         std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", dialog, ratioOf(dialog, portalix));
     }
-    std::printf("   (runs: %d each, interleaved in a shuffled order; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
-                options.runs);
+    std::printf(
+        "   (runs: %d each, interleaved in a shuffled order; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
+        options.runs);
 }
 
 int run(const Options& options) {
@@ -186,7 +194,7 @@ int run(const Options& options) {
     const std::string dialog = "/usr/bin/dialog";
     if (access(dialog.c_str(), X_OK) == 0) {
         contenders.emplace_back("dialog --msgbox (the welcome text)",
-                              scratch.spawn({dialog, "--msgbox", welcomeText(contenders[0].rows), "25", "80"}));
+                                scratch.spawn({dialog, "--msgbox", welcomeText(contenders[0].rows), "25", "80"}));
         calibrate(contenders.back(), "OK");
     } else {
         std::printf("   dialog is not installed: left out\n");

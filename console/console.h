@@ -29,8 +29,7 @@ class Console final : public FailureHandler {
 public:
     static constexpr uint16_t maxCommandLength = 124;
 
-    explicit Console(const Platform& platform)
-        : platform_(platform), keyboard_(platform.keys, platform.clock) {}
+    explicit Console(const Platform& platform) : platform_(platform), keyboard_(platform.keys, platform.clock) {}
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }

@@ -43,8 +43,7 @@ struct FailureSite {
         }
         return hash;
     }
-    static constexpr FailureSite here(const char* file = __builtin_FILE(),
-                                      unsigned line = __builtin_LINE()) {
+    static constexpr FailureSite here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
         return FailureSite{hashName(file), static_cast<uint16_t>(line)};
     }
 };

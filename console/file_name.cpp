@@ -52,8 +52,7 @@ uint16_t writeShortForm(Span s, uint8_t* out) {
     const uint16_t baseEnd = dot < maxBase ? dot : maxBase;
     const uint16_t extensionStart = dot < s.length ? static_cast<uint16_t>(dot + 1) : baseEnd;
     const uint16_t rest = static_cast<uint16_t>(s.length - extensionStart);
-    const uint16_t extensionEnd =
-        static_cast<uint16_t>(extensionStart + (rest < maxExtension ? rest : maxExtension));
+    const uint16_t extensionEnd = static_cast<uint16_t>(extensionStart + (rest < maxExtension ? rest : maxExtension));
     uint16_t count = 0;
     for (uint16_t i = 0; i < baseEnd; ++i) out[count++] = upper(s.bytes[i]);
     if (extensionStart < extensionEnd) out[count++] = '.';
@@ -110,8 +109,14 @@ Resolution resolve(Span path, Keep keep) {
     ComponentsBackwards walk(path);
     for (Span component; walk.next(component);) {
         if (isDot(component)) continue;
-        if (isDotDot(component)) { ++result.levelsUp; continue; }
-        if (result.levelsUp > 0) { --result.levelsUp; continue; }
+        if (isDotDot(component)) {
+            ++result.levelsUp;
+            continue;
+        }
+        if (result.levelsUp > 0) {
+            --result.levelsUp;
+            continue;
+        }
         keep(component, result.keptLength);
         result.keptLength += shortFormLength(component) + (result.keptLength == 0 ? 0u : 1u);
     }
@@ -139,8 +144,7 @@ Text joinedComponents(Span path, FailureSite site) {
 
 } // namespace
 
-NameVerdict normaliseFileName(const Text& name, uint8_t currentDrive, FilePath& path,
-                              FailureSite site) {
+NameVerdict normaliseFileName(const Text& name, uint8_t currentDrive, FilePath& path, FailureSite site) {
     if (name.empty()) return NameVerdict::empty;
     Span rest{name.bytes(), name.length()};
     FilePath result;

@@ -20,10 +20,10 @@ enum class FileStatus : uint8_t {
     unknownUnit,
     unknownMedia,
     writeFault,
-    deviceError,      // any other disk or device error
-    nameTooLong,      // the host cannot hold the name it maps to
+    deviceError, // any other disk or device error
+    nameTooLong, // the host cannot hold the name it maps to
     noSuchDrive,
-    alreadyExists,    // create: another program made a file of that name meanwhile
+    alreadyExists, // create: another program made a file of that name meanwhile
 };
 
 enum class FileHandle : uint16_t {};
@@ -48,14 +48,13 @@ public:
     virtual FileStatus read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) = 0;
     // count (never 0) bytes at the position. written tells how many landed,
     // also on failure; fewer than count with status ok means the disk is full.
-    virtual FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                             uint16_t& written) = 0;
+    virtual FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) = 0;
     // count bytes (maybe 0) and then endCount more, a line and its end, as
     // one write where the host has one, so that a signal ending the program
     // cannot leave the line without its end; otherwise as write, with
     // written counting both. Hosts without signals write them in turn.
-    virtual FileStatus writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                                 const uint8_t* end, uint16_t endCount, uint16_t& written) {
+    virtual FileStatus writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count, const uint8_t* end,
+                                 uint16_t endCount, uint16_t& written) {
         written = 0;
         if (count > 0) {
             const FileStatus status = write(handle, bytes, count, written);

@@ -2,9 +2,7 @@
 
 namespace {
 
-bool delivers(KeyPress key) {
-    return key.charCode != 0 || isDeliveredExtendedKey(key.scanCode);
-}
+bool delivers(KeyPress key) { return key.charCode != 0 || isDeliveredExtendedKey(key.scanCode); }
 
 } // namespace
 

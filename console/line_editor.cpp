@@ -20,8 +20,7 @@ bool isBeepKey(uint8_t code) {
     default: break;
     }
     return isAltLetterScan(code) || inRange(code, scan::alt1, scan::alt1 + 9) ||
-           inRange(code, scan::shiftF1, scan::altF1 + 9) ||
-           inRange(code, scan::shiftF11, scan::altF12);
+           inRange(code, scan::shiftF1, scan::altF1 + 9) || inRange(code, scan::shiftF11, scan::altF12);
 }
 
 bool isLineSeparator(uint8_t code) { return code == ' ' || code == character::tab || code == character::lineFeed; }

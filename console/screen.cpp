@@ -2,9 +2,7 @@
 
 namespace {
 
-bool inRange(Arg arg, int32_t low, int32_t high) {
-    return !arg.given || (arg.value >= low && arg.value <= high);
-}
+bool inRange(Arg arg, int32_t low, int32_t high) { return !arg.given || (arg.value >= low && arg.value <= high); }
 
 } // namespace
 

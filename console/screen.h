@@ -29,8 +29,7 @@ inline constexpr Arg omitted{};
 
 // The attribute byte of a foreground 0..31 and a background 0..15.
 constexpr uint8_t attributeOf(uint8_t foreground, uint8_t background) {
-    return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                (foreground >= 16 ? 0x80 : 0));
+    return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | (foreground >= 16 ? 0x80 : 0));
 }
 
 class Screen {

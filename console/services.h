@@ -80,8 +80,8 @@ public:
     // command starts on screen at the cursor; its output lands in screen.
     // On return cursor holds where the command left the display's cursor,
     // and keys the keys it did not read.
-    virtual CommandStart run(const Text& interpreter, const Text& tail, Screen& screen,
-                             Position& cursor, CommandKeys& keys) = 0;
+    virtual CommandStart run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                             CommandKeys& keys) = 0;
 
 protected:
     ~CommandRunner() = default;

@@ -23,8 +23,7 @@ uint8_t* takeRoom(size_t count, FailureSite site) {
 } // namespace
 
 Text::Text(const char* literal)
-    : bytes_(reinterpret_cast<const uint8_t*>(literal)),
-      length_(static_cast<uint16_t>(literalLength(literal))) {}
+    : bytes_(reinterpret_cast<const uint8_t*>(literal)), length_(static_cast<uint16_t>(literalLength(literal))) {}
 
 Text::Text(const uint8_t* bytes, size_t count, FailureSite site) {
     if (count > maxLength) raiseFailure(Failure::illegalFunctionCall, site);
@@ -44,8 +43,7 @@ Text::Text(const Text& other) : bytes_(other.bytes_), length_(other.length_) {
     owned_ = true;
 }
 
-Text::Text(Text&& other) noexcept
-    : bytes_(other.bytes_), length_(other.length_), owned_(other.owned_) {
+Text::Text(Text&& other) noexcept : bytes_(other.bytes_), length_(other.length_), owned_(other.owned_) {
     other.bytes_ = nullptr;
     other.length_ = 0;
     other.owned_ = false;

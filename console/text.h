@@ -29,8 +29,7 @@ public:
     uint8_t operator[](uint16_t index) const { return bytes_[index]; }
 
     // A copy of source with every byte passed through map.
-    static Text mapped(const Text& source, uint8_t (*map)(uint8_t),
-                       FailureSite site = FailureSite::here());
+    static Text mapped(const Text& source, uint8_t (*map)(uint8_t), FailureSite site = FailureSite::here());
 
     friend bool operator==(const Text& a, const Text& b);
     friend bool operator==(const Text& a, const char* literal);

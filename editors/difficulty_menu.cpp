@@ -15,8 +15,7 @@ void drawDifficultyMenu(Console& console) {
 
 // The text for a skill key, or nothing for any other key.
 const char* skillFor(const Text& key) {
-    static const char* const skills[] = {" -SKILL 1", " -SKILL 2", " -SKILL 3", " -SKILL 4",
-                                         " -SKILL 5"};
+    static const char* const skills[] = {" -SKILL 1", " -SKILL 2", " -SKILL 3", " -SKILL 4", " -SKILL 5"};
     static const char* const keys[] = {"1", "2", "3", "4", "5"};
     for (int i = 0; i < 5; ++i) {
         if (key == keys[i]) return skills[i];

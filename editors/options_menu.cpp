@@ -50,8 +50,8 @@ constexpr OptionEntry optionEntries[] = {
     {"9", "Make monsters fire more often.", addOption, " -fast"},
     {"10", "Make your marine able to run faster.", addOption, " -turbo 255"},
     {"11", "Read an alternate command line parameter file.", readParameterFile, nullptr},
-    {"12", "Create a command line parameter file with the settings that you've selected.",
-     writeParameterFile, nullptr},
+    {"12", "Create a command line parameter file with the settings that you've selected.", writeParameterFile,
+     nullptr},
     {"13", "Select the difficulty level.", selectDifficulty, nullptr},
     {"14", "Go back to previous menu.", goBack, nullptr},
 };

@@ -87,9 +87,9 @@ struct MainMenuEntry {
 
 // The screen shows the first half in the left column, the rest beside it.
 constexpr MainMenuEntry mainMenuEntries[] = {
-    {"1", "Run DOOM II now.", runGame},           {"2", "Warp to a level.", warpToLevel},
-    {"3", "Clear all settings.", clearAll},       {"4", "Choose an external PWAD file.", addPwad},
-    {"5", "Other options.", otherOptions},        {"6", "Exit Portalix.", exitPortalix},
+    {"1", "Run DOOM II now.", runGame},     {"2", "Warp to a level.", warpToLevel},
+    {"3", "Clear all settings.", clearAll}, {"4", "Choose an external PWAD file.", addPwad},
+    {"5", "Other options.", otherOptions},  {"6", "Exit Portalix.", exitPortalix},
 };
 constexpr int mainMenuRows = sizeof mainMenuEntries / sizeof mainMenuEntries[0] / 2;
 constexpr uint8_t keyColumns = 3;

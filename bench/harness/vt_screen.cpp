@@ -34,7 +34,8 @@ int paletteIndex(VTerm* vt, VTermScreen* screen, VTermColor color) {
     for (int index = 0; index < 256; ++index) {
         VTermColor entry{};
         vterm_state_get_palette_color(vterm_obtain_state(vt), index, &entry);
-        if (entry.rgb.red == color.rgb.red && entry.rgb.green == color.rgb.green && entry.rgb.blue == color.rgb.blue) {
+        if (entry.rgb.red == color.rgb.red && entry.rgb.green == color.rgb.green &&
+            entry.rgb.blue == color.rgb.blue) {
             return index;
         }
     }

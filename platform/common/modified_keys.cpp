@@ -11,11 +11,16 @@ struct NavScans {
     uint8_t alt;
 };
 constexpr NavScans navScans[] = {
-    {scan::up, scan::ctrlUp, scan::altUp},         {scan::down, scan::ctrlDown, scan::altDown},
-    {scan::left, scan::ctrlLeft, scan::altLeft},   {scan::right, scan::ctrlRight, scan::altRight},
-    {scan::home, scan::ctrlHome, scan::altHome},   {scan::end, scan::ctrlEnd, scan::altEnd},
-    {scan::pageUp, scan::ctrlPageUp, scan::altPageUp}, {scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
-    {scan::insert, scan::ctrlInsert, scan::altInsert}, {scan::del, scan::ctrlDel, scan::altDel},
+    {scan::up, scan::ctrlUp, scan::altUp},
+    {scan::down, scan::ctrlDown, scan::altDown},
+    {scan::left, scan::ctrlLeft, scan::altLeft},
+    {scan::right, scan::ctrlRight, scan::altRight},
+    {scan::home, scan::ctrlHome, scan::altHome},
+    {scan::end, scan::ctrlEnd, scan::altEnd},
+    {scan::pageUp, scan::ctrlPageUp, scan::altPageUp},
+    {scan::pageDown, scan::ctrlPageDown, scan::altPageDown},
+    {scan::insert, scan::ctrlInsert, scan::altInsert},
+    {scan::del, scan::ctrlDel, scan::altDel},
 };
 
 uint8_t navScan(const NavScans& scans, HeldModifiers held) {

@@ -76,8 +76,8 @@ DosRegisters execute(const char* path, const CommandTail& tail) {
 
 // Portalix keeps only the memory of its own segment from the start on, so
 // there is nothing to give back before the command or to take back after.
-CommandStart DosCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                   Position& cursor, CommandKeys& keys) {
+CommandStart DosCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                                   CommandKeys& keys) {
     char path[longestPath + 1] = {};
     if (!copyPath(interpreter, path)) return CommandStart::cannotStart; // DOS could not name it either
     // "/C " and a command of 124 characters make 127. Cut to 126, the game

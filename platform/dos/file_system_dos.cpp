@@ -12,14 +12,16 @@ FileStatus statusOfError(uint16_t error) {
     case 0x02: return FileStatus::fileNotFound;
     case 0x03: return FileStatus::pathNotFound;
     case 0x04: return FileStatus::noFreeHandle;
-    case 0x05: case 0x50: return FileStatus::accessDenied;
+    case 0x05:
+    case 0x50: return FileStatus::accessDenied;
     case 0x0F: return FileStatus::noSuchDrive;
     case 0x13: return FileStatus::writeProtected;
     case 0x14: return FileStatus::unknownUnit;
     case 0x15: return FileStatus::driveNotReady;
     case 0x1A: return FileStatus::unknownMedia;
     case 0x1D: return FileStatus::writeFault;
-    case 0x20: case 0x21: return FileStatus::sharingViolation;
+    case 0x20:
+    case 0x21: return FileStatus::sharingViolation;
     case 0x52: return FileStatus::directoryFull;
     default: return FileStatus::deviceError;
     }
@@ -63,8 +65,7 @@ uint16_t handleOf(FileHandle handle) { return static_cast<uint16_t>(handle); }
 // Reads (3Fh) or writes (40h) count bytes at the buffer's offset, in as
 // many calls as DOS needs; done stops short only at the end of the file
 // or of the disk.
-FileStatus transfer(uint16_t function, FileHandle handle, uint16_t buffer, uint16_t count,
-                    uint16_t& done) {
+FileStatus transfer(uint16_t function, FileHandle handle, uint16_t buffer, uint16_t count, uint16_t& done) {
     done = 0;
     while (done < count) {
         FileStatus status = FileStatus::ok;
@@ -210,8 +211,8 @@ FileStatus DosFileSystem::size(FileHandle handle, uint32_t& bytes) {
 
 FileStatus DosFileSystem::seek(FileHandle handle, uint32_t position) {
     FileStatus status = FileStatus::ok;
-    service(0x4200, handleOf(handle), static_cast<uint16_t>(position >> 16),
-            static_cast<uint16_t>(position & 0xFFFF), status);
+    service(0x4200, handleOf(handle), static_cast<uint16_t>(position >> 16), static_cast<uint16_t>(position & 0xFFFF),
+            status);
     return status;
 }
 

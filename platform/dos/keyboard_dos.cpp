@@ -28,8 +28,7 @@ void interruptsOn() { asm volatile("sti" : : : "memory"); }
 } // namespace
 
 DosKeyboard::DosKeyboard(const TickClock& clock)
-    : clock_(clock),
-      enhanced_((dos::peekByte(dos::biosDataSegment, keyboardFlags3At) & enhancedKeyboard) != 0) {}
+    : clock_(clock), enhanced_((dos::peekByte(dos::biosDataSegment, keyboardFlags3At) & enhancedKeyboard) != 0) {}
 
 // The wait sleeps between interrupts; every key and every tick wakes it.
 bool DosKeyboard::nextEvent(KeyEvent& event, int32_t timeout_ms) {

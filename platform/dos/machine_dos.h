@@ -22,8 +22,7 @@ struct DosRegisters {
 
 extern "C" {
 void dos_call(uint8_t vector, DosRegisters* registers);
-void dos_far_copy(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment,
-                  uint16_t fromOffset, uint16_t count);
+void dos_far_copy(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset, uint16_t count);
 uint16_t dos_code_segment();
 void dos_idle();
 
@@ -90,9 +89,7 @@ inline uint16_t peekWord(uint16_t segment, uint16_t offset) {
     return value;
 }
 
-inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    copyOut(segment, offset, &value, 2);
-}
+inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) { copyOut(segment, offset, &value, 2); }
 
 // The PSP is the start of our own segment.
 inline uint16_t pspWord(uint16_t offset) { return peekWord(dos_code_segment(), offset); }

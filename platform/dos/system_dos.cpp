@@ -13,9 +13,8 @@ struct OwnVector {
 
 // In the order they go in; they come out in the reverse order.
 const OwnVector ownVectors[DosTakeover::vectorCount] = {
-    {0x00, dos_divide_handler},  {0x24, dos_critical_error_handler},
-    {0x23, dos_control_c_handler}, {0x1B, dos_break_handler},
-    {0x1C, dos_tick_handler},    {0x09, dos_keyboard_handler},
+    {0x00, dos_divide_handler}, {0x24, dos_critical_error_handler}, {0x23, dos_control_c_handler},
+    {0x1B, dos_break_handler},  {0x1C, dos_tick_handler},           {0x09, dos_keyboard_handler},
 };
 
 uint32_t readVector(uint8_t number) {
@@ -96,7 +95,9 @@ bool DosEnvironment::find(const char* name, Text& value) const {
     uint16_t at = 0;
     while (dos::peekByte(segment, at) != 0) {
         uint16_t i = 0;
-        while (name[i] != '\0' && dos::peekByte(segment, static_cast<uint16_t>(at + i)) == static_cast<uint8_t>(name[i])) ++i;
+        while (name[i] != '\0' &&
+               dos::peekByte(segment, static_cast<uint16_t>(at + i)) == static_cast<uint8_t>(name[i]))
+            ++i;
         const bool match = name[i] == '\0' && dos::peekByte(segment, static_cast<uint16_t>(at + i)) == '=';
         uint16_t end = at;
         while (dos::peekByte(segment, end) != 0) ++end;
@@ -115,8 +116,8 @@ bool DosEnvironment::find(const char* name, Text& value) const {
 }
 
 DosProcess::DosProcess(DosDisplay& display, DosTakeover& takeover)
-    : display_(display), takeover_(takeover),
-      inputRedirected_(!isConsole(0, 0x01)), outputRedirected_(!isConsole(1, 0x02)) {}
+    : display_(display), takeover_(takeover), inputRedirected_(!isConsole(0, 0x01)),
+      outputRedirected_(!isConsole(1, 0x02)) {}
 
 void DosProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) {
     while (count > 0) {

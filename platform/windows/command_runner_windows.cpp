@@ -27,8 +27,8 @@ CommandStart failedStart(DWORD error) {
 
 } // namespace
 
-CommandStart WindowsCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                       Position& cursor, CommandKeys& keys) {
+CommandStart WindowsCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                                       CommandKeys& keys) {
     std::wstring line = commandLineOf(interpreter, tail);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -38,8 +38,8 @@ CommandStart WindowsCommandRunner::run(const Text& interpreter, const Text& tail
     keyboard_.handOver(keys.entries, keys.count);
     keys.count = 0;
     events_.setCommandRunning(true);
-    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process) != 0;
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
     const DWORD error = started ? ERROR_SUCCESS : GetLastError();
     if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);

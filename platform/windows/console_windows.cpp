@@ -13,8 +13,8 @@ constexpr DWORD lowerHalfPercent = 50;
 constexpr WORD consoleColourBits = 0x7F;
 
 HANDLE openConsoleFile(const wchar_t* name) {
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
 }
 
 CHAR_INFO charInfoOf(const Cell& cell) {
@@ -35,9 +35,7 @@ bool sameCursor(CursorView a, CursorView b) {
     return a.shape == b.shape && a.position.row == b.position.row && a.position.column == b.position.column;
 }
 
-COORD coordOf(Position at) {
-    return COORD{static_cast<SHORT>(at.column - 1), static_cast<SHORT>(at.row - 1)};
-}
+COORD coordOf(Position at) { return COORD{static_cast<SHORT>(at.column - 1), static_cast<SHORT>(at.row - 1)}; }
 
 } // namespace
 
@@ -61,8 +59,7 @@ bool WindowsConsole::takeOver() {
     setOwnInputMode();
     if (!setSize(screenColumns, screenRows)) return false;
     CONSOLE_SCREEN_BUFFER_INFO now{};
-    return GetConsoleScreenBufferInfo(output_, &now) && now.dwSize.X >= screenColumns &&
-           now.dwSize.Y >= screenRows;
+    return GetConsoleScreenBufferInfo(output_, &now) && now.dwSize.X >= screenColumns && now.dwSize.Y >= screenRows;
 }
 
 // Key events only, Ctrl-C among them; no echo, no line editing, no mouse.

@@ -46,19 +46,27 @@ WindowsFileSystem::~WindowsFileSystem() {
 FileStatus WindowsFileSystem::statusOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND: return FileStatus::fileNotFound;
-    case ERROR_PATH_NOT_FOUND: case ERROR_BAD_NETPATH: case ERROR_DIRECTORY: return FileStatus::pathNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY: return FileStatus::pathNotFound;
     case ERROR_ACCESS_DENIED: return FileStatus::accessDenied;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return FileStatus::alreadyExists;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return FileStatus::alreadyExists;
     case ERROR_TOO_MANY_OPEN_FILES: return FileStatus::noFreeHandle;
-    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return FileStatus::sharingViolation;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileStatus::sharingViolation;
     case ERROR_WRITE_PROTECT: return FileStatus::writeProtected;
     case ERROR_CANNOT_MAKE: return FileStatus::directoryFull;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return FileStatus::diskFull;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return FileStatus::diskFull;
     case ERROR_NOT_READY: return FileStatus::driveNotReady;
-    case ERROR_BAD_UNIT: case ERROR_DEV_NOT_EXIST: return FileStatus::unknownUnit;
-    case ERROR_NOT_DOS_DISK: case ERROR_UNRECOGNIZED_MEDIA: return FileStatus::unknownMedia;
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST: return FileStatus::unknownUnit;
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_UNRECOGNIZED_MEDIA: return FileStatus::unknownMedia;
     case ERROR_WRITE_FAULT: return FileStatus::writeFault;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return FileStatus::nameTooLong;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME: return FileStatus::nameTooLong;
     case ERROR_INVALID_DRIVE: return FileStatus::noSuchDrive;
     default: return FileStatus::deviceError;
     }
@@ -75,9 +83,7 @@ bool WindowsFileSystem::driveExists(uint8_t drive) const {
     return drive >= 'A' && drive <= 'Z' && (GetLogicalDrives() & (1u << (drive - 'A'))) != 0;
 }
 
-uint16_t WindowsFileSystem::currentDirectoryDepth(uint8_t drive) const {
-    return folderDepth(currentFolderOf(drive));
-}
+uint16_t WindowsFileSystem::currentDirectoryDepth(uint8_t drive) const { return folderDepth(currentFolderOf(drive)); }
 
 FileStatus WindowsFileSystem::open(const FilePath& path, FileHandle& handle) {
     return openWith(path, OPEN_EXISTING, handle);
@@ -95,8 +101,8 @@ FileStatus WindowsFileSystem::openWith(const FilePath& path, DWORD disposition, 
     if (!driveExists(path.drive)) return FileStatus::noSuchDrive;
     if (namesDevice(path.components)) return FileStatus::accessDenied;
     const std::wstring name = windowsPath(path);
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return statusOf(GetLastError());
     if (!isWritablePlainFile(file)) {
         CloseHandle(file);

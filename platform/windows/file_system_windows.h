@@ -28,8 +28,7 @@ public:
     FileStatus size(FileHandle handle, uint32_t& bytes) override;
     FileStatus seek(FileHandle handle, uint32_t position) override;
     FileStatus read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) override;
-    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                     uint16_t& written) override;
+    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
     FileStatus setLength(FileHandle handle, uint32_t length) override;
     FileStatus close(FileHandle handle) override;
     FileStatus remove(const FilePath& path) override;

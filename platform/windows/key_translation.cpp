@@ -37,9 +37,9 @@ struct PlainKey {
 };
 
 constexpr PlainKey plainKeys[] = {
-    {0x24, scan::home},  {0x26, scan::up},       {0x21, scan::pageUp}, {0x25, scan::left},
-    {0x27, scan::right}, {0x23, scan::end},      {0x28, scan::down},   {0x22, scan::pageDown},
-    {0x2D, scan::insert}, {0x2E, scan::del},     {0x7A, scan::f11},    {0x7B, scan::f12},
+    {0x24, scan::home},   {0x26, scan::up},  {0x21, scan::pageUp}, {0x25, scan::left},
+    {0x27, scan::right},  {0x23, scan::end}, {0x28, scan::down},   {0x22, scan::pageDown},
+    {0x2D, scan::insert}, {0x2E, scan::del}, {0x7A, scan::f11},    {0x7B, scan::f12},
 };
 
 // Keys that type a character alone and have a code of their own only with
@@ -62,14 +62,13 @@ constexpr uint8_t droppedEntry = 0xFF; // a scan code no key delivers
 constexpr uint16_t f10 = 0x79;
 
 // The scan codes of the letter keys A to Z, as Alt with a letter reports them.
-constexpr uint8_t letterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr uint8_t letterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 bool isModifierKey(uint16_t key) {
-    return key == vk::shift || key == vk::control || key == vk::menu || key == vk::capital ||
-           key == vk::numLock || key == vk::scrollLock || key == vk::leftWindows ||
-           key == vk::rightWindows || key == vk::apps || (key >= vk::leftShift && key <= vk::rightAlt);
+    return key == vk::shift || key == vk::control || key == vk::menu || key == vk::capital || key == vk::numLock ||
+           key == vk::scrollLock || key == vk::leftWindows || key == vk::rightWindows || key == vk::apps ||
+           (key >= vk::leftShift && key <= vk::rightAlt);
 }
 
 // AltGr is Ctrl with the right Alt; where it types a character, that is

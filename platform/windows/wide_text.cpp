@@ -7,9 +7,7 @@ namespace {
 constexpr uint8_t unknownCharacter = '?';
 
 // The byte for a character other than ASCII, 0 when there is none.
-uint8_t codeAbove127(wchar_t character) {
-    return cp437FromUnicode(static_cast<uint32_t>(character));
-}
+uint8_t codeAbove127(wchar_t character) { return cp437FromUnicode(static_cast<uint32_t>(character)); }
 
 } // namespace
 

@@ -38,14 +38,14 @@ public:
 };
 
 const char* const tokens[8] = {
-    "0;0;0;0;0;0;0;0;0;0;",   // 0xF8: ten parameters at once
-    "\x1b\\",                 // 0xF9: string terminator
-    "\x1bP$q",                // 0xFA: a settings request (DECRQSS)
-    "\xcc\x81",               // 0xFB: a combining acute accent
-    "\x1b[25;1H",             // 0xFC: the bottom row
-    "\x1b[",                  // 0xFD: a control sequence
-    nullptr,                  // 0xFE: a line longer than the screen
-    "\r\n",                   // 0xFF: a line end
+    "0;0;0;0;0;0;0;0;0;0;", // 0xF8: ten parameters at once
+    "\x1b\\",               // 0xF9: string terminator
+    "\x1bP$q",              // 0xFA: a settings request (DECRQSS)
+    "\xcc\x81",             // 0xFB: a combining acute accent
+    "\x1b[25;1H",           // 0xFC: the bottom row
+    "\x1b[",                // 0xFD: a control sequence
+    nullptr,                // 0xFE: a line longer than the screen
+    "\r\n",                 // 0xFF: a line end
 };
 
 std::string outputOf(const uint8_t* data, size_t size) {
@@ -187,8 +187,7 @@ public:
         return true;
     }
     void load(Position cursor) {
-        const std::string home =
-            "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
+        const std::string home = "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
         feed(home.data(), home.size());
     }
 
@@ -203,8 +202,8 @@ public:
         uint8_t background = colour(theirs.bg, (startAttribute_ >> 4) & 0x07);
         if (theirs.attrs.bold) foreground |= 8;
         if (theirs.attrs.reverse) std::swap(foreground, background); // the screen's reverse in it
-        const uint8_t attribute = static_cast<uint8_t>(
-            (foreground & 0x0F) | ((background & 0x07) << 4) | (theirs.attrs.blink ? 0x80 : 0));
+        const uint8_t attribute =
+            static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | (theirs.attrs.blink ? 0x80 : 0));
         return attribute == cell.attribute;
     }
     Position cursor() const {
@@ -230,8 +229,7 @@ private:
     static uint8_t colour(VTermColor colour, uint8_t start) {
         if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
         const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
-        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) |
-                                    ((index & 4) >> 2));
+        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
     }
     static uint8_t character(uint32_t code) {
         if (code == 0 || code == UINT32_MAX) return ' ';
@@ -275,7 +273,7 @@ void sameOrAbort(CommandScreen& a, CommandScreen& b, Screen& shownA) {
     if (a.cursor().row != b.cursor().row || a.cursor().column != b.cursor().column) std::abort();
     if (a.scrolledOff() != b.scrolledOff()) std::abort();
     const uint64_t kept = a.scrolledOff() < CommandScreen::keptRowCount ? a.scrolledOff()
-                                                                       : CommandScreen::keptRowCount;
+                                                                        : CommandScreen::keptRowCount;
     const uint64_t first = a.scrolledOff() - kept;
     if (kept == 0) return;
     std::vector<GridRow> rowsA(kept);
@@ -285,8 +283,7 @@ void sameOrAbort(CommandScreen& a, CommandScreen& b, Screen& shownA) {
     if (std::memcmp(rowsA.data(), rowsB.data(), sizeof(GridRow) * kept) != 0) std::abort();
 }
 
-void sameAsLibvtermOrAbort(const Screen& shown, const CommandScreen& model,
-                           const ReferenceScreen& reference) {
+void sameAsLibvtermOrAbort(const Screen& shown, const CommandScreen& model, const ReferenceScreen& reference) {
     for (uint8_t row = 1; row <= Screen::rows; ++row) {
         for (uint8_t column = 1; column <= Screen::columns; ++column) {
             const Cell& cell = shown.cell(row, column);

@@ -16,9 +16,7 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool isRefusedCharacter(uint8_t c) {
-    return c < 32 || std::strchr("+,:;<=>[]|\"*?", c) != nullptr;
-}
+bool isRefusedCharacter(uint8_t c) { return c < 32 || std::strchr("+,:;<=>[]|\"*?", c) != nullptr; }
 
 bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
@@ -69,8 +67,8 @@ void checkRoundTrip(const FilePath& path) {
     const size_t count = spelledOut(path, spelled);
     FilePath again;
     check(normaliseFileName(Text(spelled, count), 'C', again) == NameVerdict::ok);
-    check(again.drive == path.drive && again.fromRoot == path.fromRoot &&
-          again.levelsUp == path.levelsUp && again.components == path.components);
+    check(again.drive == path.drive && again.fromRoot == path.fromRoot && again.levelsUp == path.levelsUp &&
+          again.components == path.components);
 }
 
 // Past the drive, an accepted name held none of the refused characters.

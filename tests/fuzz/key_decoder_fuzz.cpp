@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TypedCharacters typed{};
     typed.utf8 = size == 0 || (data[0] & 1) == 0;
-    for (int byte = 0; byte < 128; ++byte) typed.byteCode[byte] = static_cast<uint8_t>(byte % 3 == 0 ? 0 : 128 + byte);
+    for (int byte = 0; byte < 128; ++byte)
+        typed.byteCode[byte] = static_cast<uint8_t>(byte % 3 == 0 ? 0 : 128 + byte);
     KeyDecoder decoder{typed};
     size_t at = 0;
     while (at < size) {

@@ -19,8 +19,7 @@ struct Snapshot {
     uint16_t cursor;
     EditMode mode;
 
-    explicit Snapshot(const LineEditor& line)
-        : length(line.length()), cursor(line.cursor()), mode(line.mode()) {
+    explicit Snapshot(const LineEditor& line) : length(line.length()), cursor(line.cursor()), mode(line.mode()) {
         std::memcpy(bytes, line.bytes(), length);
     }
 

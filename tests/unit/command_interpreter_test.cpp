@@ -25,14 +25,22 @@ TEST(WildcardTest, MatchesLikeThePc) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.WAD", "doom2.wad", true},      {"*.WAD", "MyMap.Wad", true},
-        {"*.WAD", "doom2.wad.bak", false}, {"*.WAD", "wad", false},
-        {"*.WAD", ".wad", true},           {"MAP??.WAD", "map01.wad", true},
-        {"MAP??.WAD", "map1.wad", false},  {"*", "anything.txt", true},
-        {"*.*", "README", true},           {"*.*", "a.b.c", true},
-        {"D*2.*", "doom2", true},          {"*A*B*", "xxAyyBzz", true},
-        {"*A*B*", "xxByyAzz", false},      {"", "", true},
-        {"", "x", false},                  {"?", "", false},
+        {"*.WAD", "doom2.wad", true},
+        {"*.WAD", "MyMap.Wad", true},
+        {"*.WAD", "doom2.wad.bak", false},
+        {"*.WAD", "wad", false},
+        {"*.WAD", ".wad", true},
+        {"MAP??.WAD", "map01.wad", true},
+        {"MAP??.WAD", "map1.wad", false},
+        {"*", "anything.txt", true},
+        {"*.*", "README", true},
+        {"*.*", "a.b.c", true},
+        {"D*2.*", "doom2", true},
+        {"*A*B*", "xxAyyBzz", true},
+        {"*A*B*", "xxByyAzz", false},
+        {"", "", true},
+        {"", "x", false},
+        {"?", "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
@@ -45,10 +53,9 @@ TEST(ShortNameTest, SplitsAtTheLastDotAndPadsTheColumns) {
         const char* shown;
     };
     const Case cases[] = {
-        {"doom2.wad", "DOOM2    WAD"},       {"README", "README      "},
-        {".", ".           "},               {"..", "..          "},
-        {"my.map.wad", "MY.MAP   WAD"},      {"freedoom2.wad", "FREEDOOM2 WAD"},
-        {"notes.text", "NOTES    TEXT"},     {"12345678.123", "12345678 123"},
+        {"doom2.wad", "DOOM2    WAD"},   {"README", "README      "},       {".", ".           "},
+        {"..", "..          "},          {"my.map.wad", "MY.MAP   WAD"},   {"freedoom2.wad", "FREEDOOM2 WAD"},
+        {"notes.text", "NOTES    TEXT"}, {"12345678.123", "12345678 123"},
     };
     for (const Case& c : cases) EXPECT_EQ(listingName(c.name), c.shown) << c.name;
 }
@@ -148,12 +155,9 @@ std::tm at(int year, int month, int day, int hour, int minute) {
 TEST(DirListingTest, EntryLinesInThePcLayout) {
     EXPECT_EQ(entryLine({"doom2.wad", false, 14604584, at(1995, 10, 10, 0, 5)}),
               "DOOM2    WAD  14604584 10-10-95 12:05a");
-    EXPECT_EQ(entryLine({"maps", true, 4096, at(2024, 3, 7, 12, 0)}),
-              "MAPS             <DIR> 03-07-24 12:00p");
-    EXPECT_EQ(entryLine({"x.wad", false, 0, at(2001, 12, 31, 23, 59)}),
-              "X        WAD         0 12-31-01 11:59p");
-    EXPECT_EQ(entryLine({"a.b", false, 7, at(2000, 1, 2, 9, 3)}),
-              "A        B           7 01-02-00  9:03a");
+    EXPECT_EQ(entryLine({"maps", true, 4096, at(2024, 3, 7, 12, 0)}), "MAPS             <DIR> 03-07-24 12:00p");
+    EXPECT_EQ(entryLine({"x.wad", false, 0, at(2001, 12, 31, 23, 59)}), "X        WAD         0 12-31-01 11:59p");
+    EXPECT_EQ(entryLine({"a.b", false, 7, at(2000, 1, 2, 9, 3)}), "A        B           7 01-02-00  9:03a");
 }
 
 TEST(DirListingTest, DriveTitleOfTheHostFolder) {
@@ -164,21 +168,19 @@ TEST(DirListingTest, DriveTitleOfTheHostFolder) {
 TEST(DirListingTest, ListsTheMatchingFilesSortedWithTheirTotals) {
     const std::tm when = at(2024, 1, 2, 13, 4);
     const std::vector<ListedFile> files = {
-        {"zeta.wad", false, 300, when}, {".hidden.wad", false, 1, when},
-        {"..", true, 0, when},          {"Alpha.WAD", false, 20, when},
-        {"readme.txt", false, 5, when}, {".", true, 0, when},
+        {"zeta.wad", false, 300, when}, {".hidden.wad", false, 1, when}, {"..", true, 0, when},
+        {"Alpha.WAD", false, 20, when}, {"readme.txt", false, 5, when},  {".", true, 0, when},
     };
-    EXPECT_EQ(listingLines("/games", files, "*.WAD", 123456789),
-              (std::vector<std::string>{
-                  "",
-                  " Volume in drive C has no label",
-                  " Directory of C:\\GAMES",
-                  "",
-                  "ALPHA    WAD        20 01-02-24  1:04p",
-                  "ZETA     WAD       300 01-02-24  1:04p",
-                  "       2 file(s)       320 bytes",
-                  "            123456789 bytes free",
-              }));
+    EXPECT_EQ(listingLines("/games", files, "*.WAD", 123456789), (std::vector<std::string>{
+                                                                     "",
+                                                                     " Volume in drive C has no label",
+                                                                     " Directory of C:\\GAMES",
+                                                                     "",
+                                                                     "ALPHA    WAD        20 01-02-24  1:04p",
+                                                                     "ZETA     WAD       300 01-02-24  1:04p",
+                                                                     "       2 file(s)       320 bytes",
+                                                                     "            123456789 bytes free",
+                                                                 }));
     const auto everything = listingLines("/games", files, "", 0);
     ASSERT_EQ(everything.size(), 11u);
     EXPECT_EQ(everything[4].substr(0, 12), ".           ");
@@ -188,8 +190,12 @@ TEST(DirListingTest, ListsTheMatchingFilesSortedWithTheirTotals) {
 
 TEST(DirListingTest, ControlCharactersInTextBecomeStandIns) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\x1b[2Jx.wad", "?[2Jx.wad"}, {"a\tb\rc\x7f", "a?b?c?"},
-        {"\xc2\x9b" "2J", "?2J"},       {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},
+        {"\x1b[2Jx.wad", "?[2Jx.wad"},
+        {"a\tb\rc\x7f", "a?b?c?"},
+        {"\xc2\x9b"
+         "2J",
+         "?2J"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(visibleText(text), shown) << text;
 }
@@ -247,8 +253,8 @@ TEST(DirPagesTest, PausesAfterEachFullPageWhenMoreFollows) {
         bool paged;
         int pauses;
     };
-    for (const Case& c : {Case{23, true, 0}, Case{24, true, 1}, Case{46, true, 1},
-                          Case{47, true, 2}, Case{60, false, 0}}) {
+    for (const Case& c :
+         {Case{23, true, 0}, Case{24, true, 1}, Case{46, true, 1}, Case{47, true, 2}, Case{60, false, 0}}) {
         ScriptedOutput output;
         EXPECT_TRUE(showListing(numberedLines(c.lines), c.paged, output));
         EXPECT_EQ(output.pauses, c.pauses) << c.lines;

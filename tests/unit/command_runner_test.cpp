@@ -27,9 +27,7 @@
 
 namespace {
 
-Text text(const std::string& s) {
-    return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
+Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 std::string rowOf(const Screen& screen, uint8_t row) {
     std::string out;
@@ -90,9 +88,7 @@ std::string describe(const std::vector<KeyPress>& keys) {
     return out;
 }
 
-bool sameCell(const Cell& a, const Cell& b) {
-    return a.character == b.character && a.attribute == b.attribute;
-}
+bool sameCell(const Cell& a, const Cell& b) { return a.character == b.character && a.attribute == b.attribute; }
 
 bool noChildLeft() {
     int status = 0;
@@ -122,8 +118,8 @@ protected:
         return runWith(runner, interpreter, tail, typed);
     }
     // unread holds the keys the command gave back.
-    CommandStart runWith(PosixCommandRunner& with, const std::string& interpreter,
-                         const std::string& tail, const std::vector<KeyPress>& typed) {
+    CommandStart runWith(PosixCommandRunner& with, const std::string& interpreter, const std::string& tail,
+                         const std::vector<KeyPress>& typed) {
         CommandKeys keys;
         for (const KeyPress& key : typed) keys.entries[keys.count++] = key;
         const CommandStart start = with.run(text(interpreter), text(tail), screen, cursor, keys);
@@ -190,15 +186,15 @@ TEST_F(CommandRunnerTest, TerminalColoursBecomePcAttributes) {
         uint8_t attribute;
     };
     const Case cases[] = {
-        {"", 0x07},                          // the start colours
-        {"\\033[31m", 0x04},                 // red
-        {"\\033[34;43m", 0x61},              // blue on yellow, shown as brown
-        {"\\033[1;34m", 0x09},               // bold blue is light blue
-        {"\\033[96m", 0x0B},                 // bright cyan
-        {"\\033[7m", 0x70},                  // reverse
-        {"\\033[5;32m", 0x82},               // blinking green
-        {"\\033[38;2;255;255;80m", 0x0E},    // RGB, nearest is yellow
-        {"\\033[38;5;203m", 0x0C},           // 256 colours, nearest is light red
+        {"", 0x07},                       // the start colours
+        {"\\033[31m", 0x04},              // red
+        {"\\033[34;43m", 0x61},           // blue on yellow, shown as brown
+        {"\\033[1;34m", 0x09},            // bold blue is light blue
+        {"\\033[96m", 0x0B},              // bright cyan
+        {"\\033[7m", 0x70},               // reverse
+        {"\\033[5;32m", 0x82},            // blinking green
+        {"\\033[38;2;255;255;80m", 0x0E}, // RGB, nearest is yellow
+        {"\\033[38;5;203m", 0x0C},        // 256 colours, nearest is light red
     };
     for (const Case& c : cases) {
         screen.clearScreen();
@@ -264,8 +260,7 @@ TEST_F(CommandRunnerTest, TheCursorAfterTheLastColumnStaysOnIt) {
 
 TEST_F(CommandRunnerTest, KeysTypedAheadAreReadFirstAndNotEchoed) {
     cursor = Position{1, 1};
-    const std::vector<KeyPress> typed = {{'h', 0x23}, {0x82, 0}, {13, 0x1C},
-                                         {0, scan::up}, {13, 0x1C}};
+    const std::vector<KeyPress> typed = {{'h', 0x23}, {0x82, 0}, {13, 0x1C}, {0, scan::up}, {13, 0x1C}};
     run(script("read first; read second; printf '[%s]' \"$first\"; "
                "printf '%s' \"$second\" | od -An -tx1 | tr -d ' \\n'"),
         "", typed);
@@ -283,7 +278,10 @@ TEST_F(CommandRunnerTest, KeysTheCommandDidNotReadComeBackAsTheyWereTyped) {
         {"nothing read", "true", "my\r\x1b[A\xc3\xa9\x1bOPx\x1b", "my\r\x1b[A\xc3\xa9\x1bOPx\x1b"},
         {"a line read", "read line", "ab\rcd\re", "cd\re"},
         {"one key read raw", "stty -icanon min 1; dd bs=1 count=1 2>/dev/null", "ab\r", "b\r"},
-        {"the line's own editing", "true", "mywaf\x7f" "d\r", "mywad\r"},
+        {"the line's own editing", "true",
+         "mywaf\x7f"
+         "d\r",
+         "mywad\r"},
     };
     for (const Case& c : cases) {
         cursor = Position{1, 1};
@@ -299,8 +297,8 @@ TEST_F(CommandRunnerTest, AnswersTheCommandLeftUnreadAreNoKeys) {
     for (const char* request : {"\\033P$q\"p\\033\\\\", "\\033P$qm\\033\\\\", "\\033P$qr\\033\\\\",
                                 "\\033[1;5H\\033[6n", "\\033[c", "\\033[?25$p"}) {
         cursor = Position{1, 1};
-        ASSERT_EQ(run(script(std::string("printf '") + request + "'"), "", keysOf("x\r")),
-                  CommandStart::started) << request;
+        ASSERT_EQ(run(script(std::string("printf '") + request + "'"), "", keysOf("x\r")), CommandStart::started)
+            << request;
         EXPECT_EQ(describe(unread), describe(keysOf("x\r"))) << request;
     }
 }
@@ -360,8 +358,8 @@ TEST_F(CommandRunnerTest, TheRunEndsWithTheInterpreterNotWithItsLeftovers) {
 TEST_F(CommandRunnerTest, AFloodOfOutputIsShownInFewFrames) {
     const auto start = std::chrono::steady_clock::now();
     run(script("seq 1 30000 | sed 's/^/line /'"));
-    const auto elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start).count();
+    const auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(rowOf(screen, 24), "line 30000");
     EXPECT_LE(display.presents, elapsed_ms / PosixCommandRunner::frameInterval_ms + 2);
     EXPECT_EQ(display.lastCursor.shape, CursorShape::underline);
@@ -439,9 +437,8 @@ private:
         uint8_t background = colour(cell.bg, (startAttribute_ >> 4) & 0x07);
         if (cell.attrs.bold) foreground |= 8;
         if (cell.attrs.reverse) std::swap(foreground, background);
-        return Cell{character(cell.chars[0]),
-                    static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                         (cell.attrs.blink ? 0x80 : 0))};
+        return Cell{character(cell.chars[0]), static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
+                                                                   (cell.attrs.blink ? 0x80 : 0))};
     }
 
 public:
@@ -456,8 +453,7 @@ private:
     static uint8_t colour(VTermColor colour, uint8_t start) {
         if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
         const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
-        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) |
-                                    ((index & 4) >> 2));
+        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
     }
     static uint8_t character(uint32_t code) {
         if (code == 0 || code == UINT32_MAX) return ' ';
@@ -474,8 +470,7 @@ private:
 };
 
 // The rows scrolled off, as many as the model keeps, are the reference's.
-void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& reference,
-                           const std::string& label) {
+void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& reference, const std::string& label) {
     ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
     const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
     const uint64_t first = reference.size() - kept;
@@ -496,8 +491,8 @@ void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& ref
 // out of a copy would show.
 class CommandScreenTest : public ::testing::Test {
 protected:
-    void expectSameAsReference(const std::string& bytes, uint8_t startAttribute,
-                               const std::vector<size_t>& pieces, const std::string& label) {
+    void expectSameAsReference(const std::string& bytes, uint8_t startAttribute, const std::vector<size_t>& pieces,
+                               const std::string& label) {
         RecordingDisplay display;
         CommandScreen model(display, startAttribute);
         ASSERT_TRUE(model.ready());
@@ -511,8 +506,8 @@ protected:
         model.load(shown, Position{1, 1});
         size_t at = 0;
         for (size_t i = 0; at < bytes.size(); ++i) {
-            const size_t size = std::min(pieces.empty() ? bytes.size() : pieces[i % pieces.size()],
-                                         bytes.size() - at);
+            const size_t size =
+                std::min(pieces.empty() ? bytes.size() : pieces[i % pieces.size()], bytes.size() - at);
             model.feed(bytes.data() + at, size);
             model.copyInto(shown);
             at += size;
@@ -524,10 +519,9 @@ protected:
                 const Cell expected = reference.cell(row, column);
                 const Cell& got = shown.cell(row, column);
                 if (sameCell(got, expected) || ++differing > 5) continue;
-                ADD_FAILURE() << label << ": cell " << int(row) << "," << int(column) << " is '"
-                              << got.character << "' " << std::hex << int(got.attribute)
-                              << ", libvterm has '" << expected.character << "' "
-                              << int(expected.attribute);
+                ADD_FAILURE() << label << ": cell " << int(row) << "," << int(column) << " is '" << got.character
+                              << "' " << std::hex << int(got.attribute) << ", libvterm has '" << expected.character
+                              << "' " << int(expected.attribute);
             }
         }
         EXPECT_EQ(model.cursor().row, reference.cursor().row) << label;
@@ -559,11 +553,9 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
          filled + "\x1b[3;5H\x1b[1;7;42;33m\x1b[K\x1b[6;9H\x1b[1K\x1b[8H\x1b[2K\x1b[12;40H\x1b[J"
                   "\x1b[5;3H\x1b[1J\x1b[20;20H\x1b[5X"},
         {"erase of the whole screen", filled + "\x1b[45m\x1b[2J\x1b[10;10Hx"},
-        {"a scroll region",
-         filled + "\x1b[5;12r\x1b[12H" + lines(9, 40) + "\x1b[5H\x1bM\x1bM\x1b[r"},
+        {"a scroll region", filled + "\x1b[5;12r\x1b[12H" + lines(9, 40) + "\x1b[5H\x1bM\x1bM\x1b[r"},
         {"a reverse index at the top", filled + "\x1b[H\x1bM\x1bM\x1b[43mtop"},
-        {"lines inserted and deleted",
-         filled + "\x1b[44m\x1b[4;1H\x1b[3L\x1b[10H\x1b[2M\x1b[20H\x1b[30M"},
+        {"lines inserted and deleted", filled + "\x1b[44m\x1b[4;1H\x1b[3L\x1b[10H\x1b[2M\x1b[20H\x1b[30M"},
         {"characters inserted and deleted",
          filled + "\x1b[41m\x1b[3;10H\x1b[5@\x1b[4;70H\x1b[4P\x1b[5;1H\x1b[100P\x1b[6;1H\x1b[100@"},
         {"insert mode", filled + "\x1b[7;5H\x1b[4hINSERTED\x1b[4l over"},
@@ -580,12 +572,14 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
         {"double-width and double-height lines",
          filled + "\x1b[3;1H\x1b#6\x1b[5;1H\x1b#3\x1b[6;1H\x1b#4\x1b[7;1H\x1b#6\x1b#5"},
         {"the alignment pattern", filled + "\x1b[41m\x1b#8"},
-        {"a full reset", filled + "\x1b" "c" "after"},
+        {"a full reset", filled + "\x1b"
+                                  "c"
+                                  "after"},
         {"tabs, backspaces and the bell", "\tA\tB\b\bC\x07\x1b[3g\tD"},
         {"origin mode in a region", filled + "\x1b[10;15r\x1b[?6h\x1b[Horigin\x1b[20Hlow\x1b[?6l"},
-        {"left and right margins",
-         filled + "\x1b[?69h\x1b[10;30s\x1b[5;20r\x1b[20;10H" + lines(3, 30) + "\x1b[5;15H\x1b[2L"
-                  "\x1b[8;12H\x1b[3P\x1b[9;12H\x1b[3@\x1b[?69l\x1b[r"},
+        {"left and right margins", filled + "\x1b[?69h\x1b[10;30s\x1b[5;20r\x1b[20;10H" + lines(3, 30) +
+                                       "\x1b[5;15H\x1b[2L"
+                                       "\x1b[8;12H\x1b[3P\x1b[9;12H\x1b[3@\x1b[?69l\x1b[r"},
         {"the cursor parked after the last column", "\x1b[25;75Hbottom"},
         // From the bottom row's start, whole plain lines go past the emulator.
         {"plain lines over a bottom row written before",
@@ -605,12 +599,10 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
         {"a repeat after plain lines", "x\x1b[25;1H\r\n" + lines(3, 10) + "ab\r\n\x1b[3b"},
         {"a repeat of the last line's character at the bottom row",
          filled + "\x1b[25;1H" + lines(2, 30) + "\r\n\r\n\x1b[25;40H\x1b[5b\r\n\x1b[b"},
-        {"a combining mark after plain lines",
-         "x\x1b[25;1H\r\nab\r\n\x1b[25;3H\xcc\x81"},
+        {"a combining mark after plain lines", "x\x1b[25;1H\r\nab\r\n\x1b[25;3H\xcc\x81"},
         {"repeats of a wide, an accented and a combined character, huge counts",
          "\xe4\xb8\xad\x1b[3b\r\n\xc3\xa9\x1b[99999b\r\ne\xcc\x81\x1b[1;2b\x1b[75G#\x1b[0b"},
-        {"sixteen parameters, the last reversing",
-         "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;7mreversed\x1b[0m plain"},
+        {"sixteen parameters, the last reversing", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;7mreversed\x1b[0m plain"},
     };
     for (const Case& c : cases) {
         for (const uint8_t start : {uint8_t{0x07}, uint8_t{0x4E}}) {
@@ -624,12 +616,19 @@ TEST_F(CommandScreenTest, EverySequenceLeavesTheCellsLibvtermsScreenHolds) {
 // fed in pieces of random sizes.
 TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
     const std::vector<std::string> sequences = {
-        "\r\n", "\r", "\n", "\t", "\b", "\x1bM", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J",
-        "\x1b[1J",
-        "\x1b[2L", "\x1b[3M", "\x1b[4@", "\x1b[2P", "\x1b[6X", "\x1b[4h", "\x1b[4l", "\x1b[1m",
-        "\x1b[22m", "\x1b[5m", "\x1b[7m", "\x1b[27m", "\x1b[0m", "\x1b[39m", "\x1b[49m",
-        "\x1b[3;18r", "\x1b[r", "\x1b[S", "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad", "\x1b[1\"q",
-        "\x1b[0\"q", "\x1b[?K", "\x1b[?5h", "\x1b[?5l", "\x1b#6", "\x1b[?69h\x1b[5;60s",
+        "\r\n",      "\r",           "\n",
+        "\t",        "\b",           "\x1bM",
+        "\x1b[K",    "\x1b[1K",      "\x1b[2K",
+        "\x1b[J",    "\x1b[1J",      "\x1b[2L",
+        "\x1b[3M",   "\x1b[4@",      "\x1b[2P",
+        "\x1b[6X",   "\x1b[4h",      "\x1b[4l",
+        "\x1b[1m",   "\x1b[22m",     "\x1b[5m",
+        "\x1b[7m",   "\x1b[27m",     "\x1b[0m",
+        "\x1b[39m",  "\x1b[49m",     "\x1b[3;18r",
+        "\x1b[r",    "\x1b[S",       "\x1b[2T",
+        "\xc3\xa9",  "\xe4\xb8\xad", "\x1b[1\"q",
+        "\x1b[0\"q", "\x1b[?K",      "\x1b[?5h",
+        "\x1b[?5l",  "\x1b#6",       "\x1b[?69h\x1b[5;60s",
         "\x1b[?69l",
     };
     std::mt19937 random(1994);
@@ -640,8 +639,7 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
             if (pick < 4) {
                 bytes += sequences[random() % sequences.size()];
             } else if (pick < 5) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" +
-                         std::to_string(random() % 83) + "H";
+                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
             } else if (pick < 6) {
                 bytes += "\x1b[" + std::to_string((random() % 2 ? 30 : 90) + random() % 8) + ";" +
                          std::to_string((random() % 2 ? 40 : 100) + random() % 8) + "m";
@@ -651,8 +649,7 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
         }
         std::vector<size_t> pieces;
         for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 400);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
-                              "random stream " + std::to_string(round));
+        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random stream " + std::to_string(round));
     }
 }
 
@@ -742,9 +739,10 @@ TEST_F(CommandScreenTest, EverySettingsRequestIsAnswered) {
 // through it in turn.
 TEST_F(CommandScreenTest, ARandomFloodOfLinesLeavesTheCellsLibvtermsScreenHolds) {
     const std::vector<std::string> sequences = {
-        "\r\n", "\r", "\n", "\t", "\b", "\x1b[K", "\x1b[2K", "\x1b[J", "\x1b[2L", "\x1b[3M",
-        "\x1b[4@", "\x1b[2P", "\x1b[6X", "\x1b[1m", "\x1b[22m", "\x1b[7m", "\x1b[0m", "\x1b[S",
-        "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad", "\x1b[?25l", "\x1b[?25h", "\x1b]0;t\x07", "\x1b[25;1H",
+        "\r\n",      "\r",        "\n",           "\t",         "\b",      "\x1b[K",   "\x1b[2K",
+        "\x1b[J",    "\x1b[2L",   "\x1b[3M",      "\x1b[4@",    "\x1b[2P", "\x1b[6X",  "\x1b[1m",
+        "\x1b[22m",  "\x1b[7m",   "\x1b[0m",      "\x1b[S",     "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad",
+        "\x1b[?25l", "\x1b[?25h", "\x1b]0;t\x07", "\x1b[25;1H",
     };
     std::mt19937 random(2026);
     for (int round = 0; round < 4; ++round) {
@@ -763,8 +761,7 @@ TEST_F(CommandScreenTest, ARandomFloodOfLinesLeavesTheCellsLibvtermsScreenHolds)
         }
         std::vector<size_t> pieces;
         for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 3000);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces,
-                              "random flood " + std::to_string(round));
+        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random flood " + std::to_string(round));
     }
 }
 
@@ -777,9 +774,7 @@ protected:
         const Text shipped = runner.defaultInterpreter();
         const std::string path(reinterpret_cast<const char*>(shipped.bytes()), shipped.length());
         return writeFile("in_folder.sh",
-                         "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '" + folder_ + "' && exec '" + path +
-                             "' \"$@\"\n",
-                         0755);
+                         "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '" + folder_ + "' && exec '" + path + "' \"$@\"\n", 0755);
     }
 };
 

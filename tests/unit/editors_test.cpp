@@ -60,7 +60,7 @@ TEST_F(Editors, LevelMenuScreenAndPrompt) {
 
 TEST_F(Editors, LevelEntriesAreStoredAsTheMenuSays) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "01"}, {"4", "04"}, {"9", "09"},   {"10", "10"},   {"11", "11"}, {"32", "32"},
+        {"1", "01"},  {"4", "04"},    {"9", "09"},  {"10", "10"},    {"11", "11"},     {"32", "32"},
         {"05", "05"}, {"007", "007"}, {"01", "01"}, {"  7  ", "07"}, {"0032", "0032"},
     };
     for (const auto& [entry, stored] : cases) {
@@ -98,7 +98,8 @@ TEST_F(Editors, InvalidNumberIsPresentedBeforeTheRedraw) {
 }
 
 TEST(LevelNumbers, AcceptedOnlyFromOneTo32InDigits) {
-    for (const char* yes : {"1", "32", "05", "0000000000000000000000032", "20"}) EXPECT_TRUE(isAcceptedLevel(yes)) << yes;
+    for (const char* yes : {"1", "32", "05", "0000000000000000000000032", "20"})
+        EXPECT_TRUE(isAcceptedLevel(yes)) << yes;
     for (const char* no : {"", "0", "33", "100", "4294967297", "1e1", " 1"}) EXPECT_FALSE(isAcceptedLevel(no)) << no;
 }
 
@@ -110,18 +111,20 @@ TEST_F(Editors, PwadNameIsAddedInCapitalsAndConfirmed) {
     pressLater("1");
     choosePwad(console, settings);
     EXPECT_EQ(params(), "-devparm -FILE MYWAD.WAD");
-    EXPECT_EQ(rows(7, 12), "Please enter the name of the PWAD (without the .WAD extension)\n"
-                           "or /D for a directory search.\n"
-                           "mywad\n"
-                           "Got it. Added               MYWAD.WAD.\n"
-                           "Press a key...\n"
-                           "\n");
+    EXPECT_EQ(rows(7, 12),
+              "Please enter the name of the PWAD (without the .WAD extension)\n"
+              "or /D for a directory search.\n"
+              "mywad\n"
+              "Got it. Added               MYWAD.WAD.\n"
+              "Press a key...\n"
+              "\n");
     EXPECT_EQ(str(console.readKey()), "1") << "the key of the pause stays queued";
 }
 
 TEST_F(Editors, PwadNamesAreNotChecked) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"mywad.wad", " -FILE MYWAD.WAD.WAD"}, {"my wad", " -FILE MY WAD.WAD"}, {"", " -FILE .WAD"}};
+    const std::pair<const char*, const char*> cases[] = {{"mywad.wad", " -FILE MYWAD.WAD.WAD"},
+                                                         {"my wad", " -FILE MY WAD.WAD"},
+                                                         {"", " -FILE .WAD"}};
     for (const auto& [entry, added] : cases) {
         LaunchSettings fresh;
         keys.type(std::string(entry) + "\r");
@@ -163,33 +166,34 @@ TEST_F(Editors, SlashDListsTheDirectoryAndAsksAgain) {
 TEST_F(Editors, OptionsMenuScreen) {
     keys.type("14\r");
     EXPECT_EQ(showOptionsMenu(console, settings), OptionsResult::backToMainMenu);
-    EXPECT_EQ(rows(1, 19), "Please choose an option.\n"
-                           "\n"
-                           "1)  Play nightmare game level without monster respawn.\n"
-                           "2)  Disable joystick.\n"
-                           "3)  Play Doom II without monsters.\n"
-                           "4)  Disable mouse.\n"
-                           "5)  Play Doom II without background music.\n"
-                           "6)  Play Doom II without sound effects.\n"
-                           "7)  Play Doom II with no sound at all.\n"
-                           "8)  Make enemies respawn.\n"
-                           "9)  Make monsters fire more often.\n"
-                           "10) Make your marine able to run faster.\n"
-                           "11) Read an alternate command line parameter file.\n"
-                           "12) Create a command line parameter file with the settings that you've selected.\n"
-                           "13) Select the difficulty level.\n"
-                           "14) Go back to previous menu.\n"
-                           "\n"
-                           "14\n"
-                           "\n");
+    EXPECT_EQ(rows(1, 19),
+              "Please choose an option.\n"
+              "\n"
+              "1)  Play nightmare game level without monster respawn.\n"
+              "2)  Disable joystick.\n"
+              "3)  Play Doom II without monsters.\n"
+              "4)  Disable mouse.\n"
+              "5)  Play Doom II without background music.\n"
+              "6)  Play Doom II without sound effects.\n"
+              "7)  Play Doom II with no sound at all.\n"
+              "8)  Make enemies respawn.\n"
+              "9)  Make monsters fire more often.\n"
+              "10) Make your marine able to run faster.\n"
+              "11) Read an alternate command line parameter file.\n"
+              "12) Create a command line parameter file with the settings that you've selected.\n"
+              "13) Select the difficulty level.\n"
+              "14) Go back to previous menu.\n"
+              "\n"
+              "14\n"
+              "\n");
     EXPECT_EQ(params(), "-devparm");
 }
 
 TEST_F(Editors, EachOptionAddsItsText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", " -fast"},     {"2", " -nojoy"},  {"3", " -nomonsters"}, {"4", " -nomouse"},
-        {"5", " -nomusic"},  {"6", " -nosfx"},  {"7", " -nosound"},    {"8", " -respawn"},
-        {"9", " -fast"},     {"10", " -turbo 255"}, {" 3 ", " -nomonsters"},
+        {"1", " -fast"},    {"2", " -nojoy"},      {"3", " -nomonsters"},   {"4", " -nomouse"},
+        {"5", " -nomusic"}, {"6", " -nosfx"},      {"7", " -nosound"},      {"8", " -respawn"},
+        {"9", " -fast"},    {"10", " -turbo 255"}, {" 3 ", " -nomonsters"},
     };
     for (const auto& [entry, added] : cases) {
         LaunchSettings fresh;
@@ -231,14 +235,15 @@ TEST_F(Editors, DifficultyMenuTakesOneToFiveOnly) {
 TEST_F(Editors, DifficultyMenuScreen) {
     keys.type("3");
     chooseDifficulty(console, settings);
-    EXPECT_EQ(rows(1, 8), "Please choose a difficulty level.\n"
-                          "\n"
-                          "1) I'm too young to die.\n"
-                          "2) Hey, not too rough.\n"
-                          "3) Hurt me plenty.\n"
-                          "4) Ultra-Violence.\n"
-                          "5) NIGHTMARE!\n"
-                          "\n");
+    EXPECT_EQ(rows(1, 8),
+              "Please choose a difficulty level.\n"
+              "\n"
+              "1) I'm too young to die.\n"
+              "2) Hey, not too rough.\n"
+              "3) Hurt me plenty.\n"
+              "4) Ultra-Violence.\n"
+              "5) NIGHTMARE!\n"
+              "\n");
     EXPECT_EQ(params(), "-devparm -SKILL 3");
 }
 
@@ -272,14 +277,15 @@ TEST_F(Editors, CreatingWritesTheParametersAndConfirms) {
     EXPECT_EQ(files.bytesOf("C:\\PARAMS.TXT"), "-devparm -nomonsters\r\n");
     EXPECT_EQ(params(), "-devparm -nomonsters");
     // The last rows scroll the menu up by two.
-    EXPECT_EQ(rows(17, 24), "Please enter the path and filename of the alternate parameter file\n"
-                            "you wish to create...\n"
-                            "params.txt\n"
-                            "The file params.txt had been created with these parameters:\n"
-                            "-warp  -devparm -nomonsters\n"
-                            "\n"
-                            "Press a key...\n"
-                            "\n");
+    EXPECT_EQ(rows(17, 24),
+              "Please enter the path and filename of the alternate parameter file\n"
+              "you wish to create...\n"
+              "params.txt\n"
+              "The file params.txt had been created with these parameters:\n"
+              "-warp  -devparm -nomonsters\n"
+              "\n"
+              "Press a key...\n"
+              "\n");
     EXPECT_EQ(str(console.readKey()), "5");
 }
 

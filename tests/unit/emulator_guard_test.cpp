@@ -15,9 +15,7 @@ public:
     void emulate(const char* bytes, size_t count) override { record.append(bytes, count); }
     void repeat(uint32_t count) override { record += "<REP " + std::to_string(count) + ">"; }
     void align(const char* finalByte) override { record += std::string("<ALIGN ") + *finalByte + ">"; }
-    void answer(const char* bytes, size_t count) override {
-        record += "<ANSWER " + std::string(bytes, count) + ">";
-    }
+    void answer(const char* bytes, size_t count) override { record += "<ANSWER " + std::string(bytes, count) + ">"; }
     std::string record;
 };
 
@@ -53,8 +51,7 @@ TEST(EmulatorGuard, KeepsEverySixteenParametersAndLeavesOutTheRest) {
         {"sixteen, the last one reversing", sixteen + "x", sixteen + "x"},
         {"sixteen numbered", "\x1b[" + parameters(16) + "H", "\x1b[" + parameters(16) + "H"},
         {"forty numbered", "\x1b[" + parameters(40) + "m", "\x1b[" + parameters(16) + "m"},
-        {"twenty semicolons", "\x1b[" + std::string(20, ';') + "mx;;",
-         "\x1b[" + std::string(15, ';') + "mx;;"},
+        {"twenty semicolons", "\x1b[" + std::string(20, ';') + "mx;;", "\x1b[" + std::string(15, ';') + "mx;;"},
         {"twenty sub-parameters", "\x1b[" + colons + "H", "\x1b[" + colons.substr(0, 30) + "1H"},
         {"a second sequence counts afresh", "\x1b[" + parameters(20) + "m\x1b[" + parameters(16) + "m",
          "\x1b[" + parameters(16) + "m\x1b[" + parameters(16) + "m"},
@@ -79,7 +76,10 @@ TEST(EmulatorGuard, TakesEveryRepeatAndClosesLibvtermsOwnUnharmed) {
         {"a b inside a title", "\x1b]0;\x1b\\b\x07", "\x1b]0;\x1b\\b\x07"},
         {"the alignment pattern", "\x1b#8x", "\x1b#<ALIGN 8>x"},
         {"another escape ending in 8", "\x1b(8\x1b##8\x1b(#8", "\x1b(8\x1b##8\x1b(#8"},
-        {"bytes beyond ASCII inside the escape", "\x1b#\xcc" "8\x1b\xcc\x81[2b", "\x1b#\xcc<ALIGN 8>\x1b\xcc\x81[2y<REP 2>"},
+        {"bytes beyond ASCII inside the escape",
+         "\x1b#\xcc"
+         "8\x1b\xcc\x81[2b",
+         "\x1b#\xcc<ALIGN 8>\x1b\xcc\x81[2y<REP 2>"},
         {"intermediates before the [", "\x1b([2b", "\x1b([2y<REP 2>"},
     };
     for (const Case& c : cases) expectReaching(c);

@@ -46,9 +46,7 @@ inline std::ostream& operator<<(std::ostream& out, const RunStop& stop) {
 inline std::string str(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.bytes()), text.length());
 }
-inline Text text(const std::string& s) {
-    return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
+inline Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 class FakeClock final : public TickClock {
 public:
@@ -154,15 +152,14 @@ public:
                      CommandKeys& keys) override;
 
     std::vector<Call> calls;
-    std::string output;        // written from the cursor, one cell a byte
+    std::string output;           // written from the cursor, one cell a byte
     Position leaveCursorAt{0, 0}; // row 0: where the output ended
     size_t keysRead = 0;          // of the keys typed ahead; the rest comes back
     CommandStart result = CommandStart::started;
 };
 
-inline CommandStart FakeCommandRunner::run(const Text& interpreter, const Text& tail,
-                                           Screen& screen, Position& cursor,
-                                           CommandKeys& keys) {
+inline CommandStart FakeCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
+                                           Position& cursor, CommandKeys& keys) {
     Call call{str(interpreter), str(tail), {}};
     for (uint16_t i = 0; i < keys.count; ++i) call.typedAhead.push_back(keys.entries[i].charCode);
     calls.push_back(call);
@@ -217,7 +214,8 @@ protected:
     ~ConsoleTest() override { installFailureHandler(nullptr); }
 
     // Runs body and says where it stopped.
-    template <typename Body> RunStop stopOf(Body body) {
+    template <typename Body>
+    RunStop stopOf(Body body) {
         try {
             body();
         } catch (const Exited& exited) {
@@ -229,7 +227,8 @@ protected:
     }
     // Runs body and returns the exit code it ended with; fails the test
     // when body returns or runs out of keys instead.
-    template <typename Body> uint8_t exitCodeOf(Body body) {
+    template <typename Body>
+    uint8_t exitCodeOf(Body body) {
         const RunStop stop = stopOf(body);
         if (stop.kind == RunStop::Kind::ended) return stop.code;
         ADD_FAILURE() << "the run did not end but is " << stop;

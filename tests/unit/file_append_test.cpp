@@ -26,9 +26,7 @@ protected:
         return std::nullopt;
     }
 
-    static Text bytes(const std::string& s) {
-        return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    }
+    static Text bytes(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
     ThrowingHandler handler;
 };
@@ -83,18 +81,17 @@ TEST_P(LinePlacement, StartsAtTheFirstEndMarkOfTheLastBytes) {
 INSTANTIATE_TEST_SUITE_P(
     AppendLine, LinePlacement,
     testing::Values(
-        Placement{"empty file", "", "x", "x\r\n"},
-        Placement{"no mark", "old\r\n", "new", "old\r\nnew\r\n"},
+        Placement{"empty file", "", "x", "x\r\n"}, Placement{"no mark", "old\r\n", "new", "old\r\nnew\r\n"},
         Placement{"last byte a mark", "old\r\n\x1a", "new", "old\r\nnew\r\n"},
         Placement{"only byte a mark", "\x1a", "new", "new\r\n"},
-        Placement{"first of two marks", "ab\x1a" "cd\x1a", "x", "abx\r\n\x1a"},
-        Placement{"mark before more bytes than the line covers",
-                  filled(250) + "\x1a" + filled(49, 'z'), "0123456789",
+        Placement{"first of two marks",
+                  "ab\x1a"
+                  "cd\x1a",
+                  "x", "abx\r\n\x1a"},
+        Placement{"mark before more bytes than the line covers", filled(250) + "\x1a" + filled(49, 'z'), "0123456789",
                   filled(250) + "0123456789\r\n" + filled(38, 'z')},
-        Placement{"mark exactly 128 bytes before the end", "\x1a" + filled(127), "x",
-                  "x\r\n" + filled(125)},
-        Placement{"mark 129 bytes before the end", "\x1a" + filled(128), "x",
-                  "\x1a" + filled(128) + "x\r\n"},
+        Placement{"mark exactly 128 bytes before the end", "\x1a" + filled(127), "x", "x\r\n" + filled(125)},
+        Placement{"mark 129 bytes before the end", "\x1a" + filled(128), "x", "\x1a" + filled(128) + "x\r\n"},
         Placement{"mark far back, file longer than the tail", filled(10) + "\x1a" + filled(400), "x",
                   filled(10) + "\x1a" + filled(400) + "x\r\n"}));
 
@@ -116,12 +113,10 @@ TEST_P(RefusedNames, RaiseTheirFailureAndTouchNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppendLine, RefusedNames,
-    testing::Values(NameFailure{"", Failure::badFileNameOrNumber},
-                    NameFailure{"*.TXT", Failure::badFileName},
+    testing::Values(NameFailure{"", Failure::badFileNameOrNumber}, NameFailure{"*.TXT", Failure::badFileName},
                     NameFailure{"a<b", Failure::badFileName},
                     NameFailure{"..\\..\\x", Failure::badFileName}, // above the root from C:\WORK
-                    NameFailure{"d:x", Failure::deviceUnavailable},
-                    NameFailure{"d:\\x", Failure::deviceUnavailable},
+                    NameFailure{"d:x", Failure::deviceUnavailable}, NameFailure{"d:\\x", Failure::deviceUnavailable},
                     NameFailure{"nodir\\x", Failure::pathNotFound},
                     NameFailure{"locked.txt", Failure::pathFileAccessError},
                     NameFailure{"sub", Failure::pathFileAccessError},
@@ -143,22 +138,21 @@ TEST_P(DiskRefusals, BecomeTheirFailure) {
     EXPECT_EQ(files.openHandles(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AppendLine, DiskRefusals,
-    testing::Values(StatusFailure{FileStatus::pathNotFound, Failure::pathNotFound},
-                    StatusFailure{FileStatus::accessDenied, Failure::pathFileAccessError},
-                    StatusFailure{FileStatus::noFreeHandle, Failure::pathFileAccessError},
-                    StatusFailure{FileStatus::sharingViolation, Failure::permissionDenied},
-                    StatusFailure{FileStatus::writeProtected, Failure::permissionDenied},
-                    StatusFailure{FileStatus::directoryFull, Failure::tooManyFiles},
-                    StatusFailure{FileStatus::diskFull, Failure::diskFull},
-                    StatusFailure{FileStatus::driveNotReady, Failure::diskNotReady},
-                    StatusFailure{FileStatus::unknownUnit, Failure::deviceUnavailable},
-                    StatusFailure{FileStatus::noSuchDrive, Failure::deviceUnavailable},
-                    StatusFailure{FileStatus::unknownMedia, Failure::diskMediaError},
-                    StatusFailure{FileStatus::writeFault, Failure::deviceFault},
-                    StatusFailure{FileStatus::deviceError, Failure::deviceIoError},
-                    StatusFailure{FileStatus::nameTooLong, Failure::badFileName}));
+INSTANTIATE_TEST_SUITE_P(AppendLine, DiskRefusals,
+                         testing::Values(StatusFailure{FileStatus::pathNotFound, Failure::pathNotFound},
+                                         StatusFailure{FileStatus::accessDenied, Failure::pathFileAccessError},
+                                         StatusFailure{FileStatus::noFreeHandle, Failure::pathFileAccessError},
+                                         StatusFailure{FileStatus::sharingViolation, Failure::permissionDenied},
+                                         StatusFailure{FileStatus::writeProtected, Failure::permissionDenied},
+                                         StatusFailure{FileStatus::directoryFull, Failure::tooManyFiles},
+                                         StatusFailure{FileStatus::diskFull, Failure::diskFull},
+                                         StatusFailure{FileStatus::driveNotReady, Failure::diskNotReady},
+                                         StatusFailure{FileStatus::unknownUnit, Failure::deviceUnavailable},
+                                         StatusFailure{FileStatus::noSuchDrive, Failure::deviceUnavailable},
+                                         StatusFailure{FileStatus::unknownMedia, Failure::diskMediaError},
+                                         StatusFailure{FileStatus::writeFault, Failure::deviceFault},
+                                         StatusFailure{FileStatus::deviceError, Failure::deviceIoError},
+                                         StatusFailure{FileStatus::nameTooLong, Failure::badFileName}));
 
 TEST_F(AppendLine, AFullDirectoryIsTooManyFiles) {
     files.failOn(Op::create, FileStatus::directoryFull);
@@ -207,11 +201,10 @@ TEST_P(MidwayFaults, RemoveAFileTheCallCreated) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppendLine, MidwayFaults,
-    testing::Values(
-        MidwayFault{"size", Op::size, 0, FileStatus::deviceError, Failure::deviceIoError},
-        MidwayFault{"text write", Op::write, 0, FileStatus::diskFull, Failure::diskFull},
-        MidwayFault{"line end write", Op::write, 1, FileStatus::writeFault, Failure::deviceFault},
-        MidwayFault{"line end write", Op::write, 1, FileStatus::driveNotReady, Failure::diskNotReady}));
+    testing::Values(MidwayFault{"size", Op::size, 0, FileStatus::deviceError, Failure::deviceIoError},
+                    MidwayFault{"text write", Op::write, 0, FileStatus::diskFull, Failure::diskFull},
+                    MidwayFault{"line end write", Op::write, 1, FileStatus::writeFault, Failure::deviceFault},
+                    MidwayFault{"line end write", Op::write, 1, FileStatus::driveNotReady, Failure::diskNotReady}));
 
 TEST_F(AppendLine, AShortWriteIsDiskFullAndPutsTheOverwrittenBytesBack) {
     files.addFile("C:\\WORK\\P", oldContent);

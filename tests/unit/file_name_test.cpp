@@ -10,9 +10,7 @@ namespace {
 
 std::string text(const Text& t) { return std::string(reinterpret_cast<const char*>(t.bytes()), t.length()); }
 
-Text bytes(const std::string& s) {
-    return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
+Text bytes(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 struct Accepted {
     const char* name;
@@ -37,29 +35,19 @@ TEST_P(AcceptedName, IsMadeFull) {
 INSTANTIATE_TEST_SUITE_P(
     FileName, AcceptedName,
     testing::Values(
-        Accepted{"params.txt", 'C', false, 0, "PARAMS.TXT"},
-        Accepted{"parameters", 'C', false, 0, "PARAMETE.RS"},
-        Accepted{"long.text", 'C', false, 0, "LONG.TEX"},
-        Accepted{"params.text", 'C', false, 0, "PARAMS.TEX"},
+        Accepted{"params.txt", 'C', false, 0, "PARAMS.TXT"}, Accepted{"parameters", 'C', false, 0, "PARAMETE.RS"},
+        Accepted{"long.text", 'C', false, 0, "LONG.TEX"}, Accepted{"params.text", 'C', false, 0, "PARAMS.TEX"},
         Accepted{"abcdefgh.x", 'C', false, 0, "ABCDEFGH.X"},
-        Accepted{"abcdefghijklmno", 'C', false, 0, "ABCDEFGH.IJK"},
-        Accepted{"name.", 'C', false, 0, "NAME"},
+        Accepted{"abcdefghijklmno", 'C', false, 0, "ABCDEFGH.IJK"}, Accepted{"name.", 'C', false, 0, "NAME"},
         Accepted{"games\\doom/Game.Rsp", 'C', false, 0, "GAMES\\DOOM\\GAME.RSP"},
-        Accepted{"\\games\\x", 'C', true, 0, "GAMES\\X"},
-        Accepted{"/x", 'C', true, 0, "X"},
-        Accepted{"d:x", 'D', false, 0, "X"},
-        Accepted{"a:\\x", 'A', true, 0, "X"},
-        Accepted{".\\a\\.\\b\\..\\c", 'C', false, 0, "A\\C"},
-        Accepted{"..\\..\\x", 'C', false, 2, "X"},
-        Accepted{"a\\..\\..\\x", 'C', false, 1, "X"},
-        Accepted{"\\a\\..\\x", 'C', true, 0, "X"},
-        Accepted{"C:", 'C', false, 0, ""},
-        Accepted{"C:\\", 'C', true, 0, ""},
-        Accepted{"..", 'C', false, 1, ""},
+        Accepted{"\\games\\x", 'C', true, 0, "GAMES\\X"}, Accepted{"/x", 'C', true, 0, "X"},
+        Accepted{"d:x", 'D', false, 0, "X"}, Accepted{"a:\\x", 'A', true, 0, "X"},
+        Accepted{".\\a\\.\\b\\..\\c", 'C', false, 0, "A\\C"}, Accepted{"..\\..\\x", 'C', false, 2, "X"},
+        Accepted{"a\\..\\..\\x", 'C', false, 1, "X"}, Accepted{"\\a\\..\\x", 'C', true, 0, "X"},
+        Accepted{"C:", 'C', false, 0, ""}, Accepted{"C:\\", 'C', true, 0, ""}, Accepted{"..", 'C', false, 1, ""},
         // Blanks, "!" and bytes above 127 are ordinary name characters;
         // only a to z change case.
-        Accepted{"my file!", 'C', false, 0, "MY FILE!"},
-        Accepted{"\x82t\xe9.txt", 'C', false, 0, "\x82T\xe9.TXT"}));
+        Accepted{"my file!", 'C', false, 0, "MY FILE!"}, Accepted{"\x82t\xe9.txt", 'C', false, 0, "\x82T\xe9.TXT"}));
 
 struct Refused {
     std::string name;
@@ -70,8 +58,7 @@ class RefusedName : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedName, IsRefused) {
     FilePath path;
-    EXPECT_EQ(normaliseFileName(bytes(GetParam().name), 'C', path), GetParam().verdict)
-        << GetParam().name;
+    EXPECT_EQ(normaliseFileName(bytes(GetParam().name), 'C', path), GetParam().verdict) << GetParam().name;
 }
 
 std::string nested(int components, const char* each) {
@@ -80,28 +67,31 @@ std::string nested(int components, const char* each) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileName, RefusedName,
-    testing::Values(
-        Refused{"", NameVerdict::empty}, Refused{"*.TXT", NameVerdict::bad},
-        Refused{"a?", NameVerdict::bad}, Refused{"a<b", NameVerdict::bad},
-        Refused{"a+b", NameVerdict::bad}, Refused{"a,b", NameVerdict::bad},
-        Refused{"a;b", NameVerdict::bad}, Refused{"a=b", NameVerdict::bad},
-        Refused{"a>b", NameVerdict::bad}, Refused{"a[b", NameVerdict::bad},
-        Refused{"a]b", NameVerdict::bad}, Refused{"a|b", NameVerdict::bad},
-        Refused{"a\"b", NameVerdict::bad}, Refused{std::string("a\x1f" "b"), NameVerdict::bad},
-        Refused{std::string("a\0b", 3), NameVerdict::bad}, Refused{"ab:c", NameVerdict::bad},
-        Refused{"1:x", NameVerdict::bad}, Refused{"C:x:y", NameVerdict::bad},
-        Refused{"a.b.c", NameVerdict::bad}, Refused{".profile", NameVerdict::bad},
-        Refused{"...", NameVerdict::bad}, Refused{"games\\.x\\y", NameVerdict::bad},
-        // The ninth character already begins the extension.
-        Refused{"parameters.txt", NameVerdict::bad},
-        Refused{"\\..\\x", NameVerdict::bad}, Refused{"\\a\\..\\..", NameVerdict::bad},
-        Refused{"a\\\\b", NameVerdict::bad}, Refused{"games\\", NameVerdict::bad},
-        // A rejected component counts even where a later ".." would drop it.
-        Refused{"a*\\..\\x", NameVerdict::bad},
-        // 3 + 125 characters fit (see below); one more does not.
-        Refused{nested(25, "ABCD") + "XY", NameVerdict::bad}));
+INSTANTIATE_TEST_SUITE_P(FileName, RefusedName,
+                         testing::Values(Refused{"", NameVerdict::empty}, Refused{"*.TXT", NameVerdict::bad},
+                                         Refused{"a?", NameVerdict::bad}, Refused{"a<b", NameVerdict::bad},
+                                         Refused{"a+b", NameVerdict::bad}, Refused{"a,b", NameVerdict::bad},
+                                         Refused{"a;b", NameVerdict::bad}, Refused{"a=b", NameVerdict::bad},
+                                         Refused{"a>b", NameVerdict::bad}, Refused{"a[b", NameVerdict::bad},
+                                         Refused{"a]b", NameVerdict::bad}, Refused{"a|b", NameVerdict::bad},
+                                         Refused{"a\"b", NameVerdict::bad},
+                                         Refused{std::string("a\x1f"
+                                                             "b"),
+                                                 NameVerdict::bad},
+                                         Refused{std::string("a\0b", 3), NameVerdict::bad},
+                                         Refused{"ab:c", NameVerdict::bad}, Refused{"1:x", NameVerdict::bad},
+                                         Refused{"C:x:y", NameVerdict::bad}, Refused{"a.b.c", NameVerdict::bad},
+                                         Refused{".profile", NameVerdict::bad}, Refused{"...", NameVerdict::bad},
+                                         Refused{"games\\.x\\y", NameVerdict::bad},
+                                         // The ninth character already begins the extension.
+                                         Refused{"parameters.txt", NameVerdict::bad},
+                                         Refused{"\\..\\x", NameVerdict::bad},
+                                         Refused{"\\a\\..\\..", NameVerdict::bad},
+                                         Refused{"a\\\\b", NameVerdict::bad}, Refused{"games\\", NameVerdict::bad},
+                                         // A rejected component counts even where a later ".." would drop it.
+                                         Refused{"a*\\..\\x", NameVerdict::bad},
+                                         // 3 + 125 characters fit (see below); one more does not.
+                                         Refused{nested(25, "ABCD") + "XY", NameVerdict::bad}));
 
 TEST(FileName, TheLimitCountsTheFullPathAfterResolving) {
     FilePath path;

@@ -176,7 +176,8 @@ TEST_F(PosixFiles, AFileLockedByAnotherWriterIsPermissionDenied) {
     };
     const Case cases[] = {
         {"flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }},
-        {"fcntl", [](int fd) {
+        {"fcntl",
+         [](int fd) {
              struct flock whole {};
              whole.l_type = F_WRLCK;
              whole.l_whence = SEEK_SET;

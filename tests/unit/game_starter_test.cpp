@@ -27,7 +27,8 @@ TEST(ResponseFileTest, SplitsEveryLineAtBlanksWithQuotesAndEndsAtCtrlZ) {
         Words arguments;
     } cases[] = {
         {"-devparm -nomonsters\r\n", {"-devparm", "-nomonsters"}},
-        {"-devparm -FILE MYMOD.WAD\r\n\r\n -devparm\t-fast\r\n", {"-devparm", "-FILE", "MYMOD.WAD", "-devparm", "-fast"}},
+        {"-devparm -FILE MYMOD.WAD\r\n\r\n -devparm\t-fast\r\n",
+         {"-devparm", "-FILE", "MYMOD.WAD", "-devparm", "-fast"}},
         {"-file \"My Mod.wad\" b.wad", {"-file", "My Mod.wad", "b.wad"}},
         {"-file \"my mod.wad\r\n-fast", {"-file", "my mod.wad", "-fast"}}, // a quote ends with its line
         {"-fast\r\n\x1A-nomonsters\r\n", {"-fast"}},
@@ -76,9 +77,19 @@ private:
 std::string posixRoot(char drive) { return drive == 'C' ? "/" : ""; }
 std::string windowsRoot(char drive) { return std::string(1, drive) + ":/"; }
 
-const Words hostFiles = {"mymod.wad", "My_Long-Mod.wad", "PARAMETE.RS", "games/doom/LEVELS.WAD", "caf\xC3\xA9.wad",
-                         "Dup.wad", "DUP.WAD", "dup.wad", "../pw/MyMod.wad", "/home/me/wads/eviternity.wad",
-                         "/wads/sunlust.wad", "/wads/mymod.wad", "/wads/sub/valiant.wad"};
+const Words hostFiles = {"mymod.wad",
+                         "My_Long-Mod.wad",
+                         "PARAMETE.RS",
+                         "games/doom/LEVELS.WAD",
+                         "caf\xC3\xA9.wad",
+                         "Dup.wad",
+                         "DUP.WAD",
+                         "dup.wad",
+                         "../pw/MyMod.wad",
+                         "/home/me/wads/eviternity.wad",
+                         "/wads/sunlust.wad",
+                         "/wads/mymod.wad",
+                         "/wads/sub/valiant.wad"};
 
 TEST(GameFilesTest, FindsNamesOfAnyLengthAndCaseThenTheir83Form) {
     const FakeFolders folders(hostFiles);
@@ -93,22 +104,22 @@ TEST(GameFilesTest, FindsNamesOfAnyLengthAndCaseThenTheir83Form) {
         {"MYMOD.WAD", here, "mymod.wad"},
         {"MY_LONG-MOD.WAD", here, "My_Long-Mod.wad"},
         {"my_long-mod.wad", here, "My_Long-Mod.wad"},
-        {"parameters", here, "PARAMETE.RS"},          // only its 8.3 form is on disk
-        {"PARAMETERS.TXT", here, std::nullopt},       // and this one has none
+        {"parameters", here, "PARAMETE.RS"},    // only its 8.3 form is on disk
+        {"PARAMETERS.TXT", here, std::nullopt}, // and this one has none
         {"GAMES\\DOOM\\levels.wad", here, "games/doom/LEVELS.WAD"},
         {"games/Doom/LEVELS.wad", here, "games/doom/LEVELS.WAD"},
         {"..\\pw\\mymod.wad", here, "../pw/MyMod.wad"},
         {"/HOME/ME/WADS/EVITERNITY.WAD", here, "/home/me/wads/eviternity.wad"},
         {"C:\\home\\me\\wads\\Eviternity.wad", here, "/home/me/wads/eviternity.wad"},
         {"CAF\xC3\xA9.WAD", here, "caf\xC3\xA9.wad"},
-        {"dup.wad", here, "dup.wad"},                 // the spelling as typed first,
-        {"DUP.wad", here, "DUP.WAD"},                 // else the first in byte order
+        {"dup.wad", here, "dup.wad"}, // the spelling as typed first,
+        {"DUP.wad", here, "DUP.WAD"}, // else the first in byte order
         {"SUNLUST.WAD", wadFolders, "/wads/sunlust.wad"},
-        {"MYMOD.WAD", wadFolders, "mymod.wad"},       // the current folder first
+        {"MYMOD.WAD", wadFolders, "mymod.wad"}, // the current folder first
         {"sub\\VALIANT.WAD", wadFolders, "/wads/sub/valiant.wad"},
         {"SUNLUST.WAD", here, std::nullopt},
-        {"games", here, std::nullopt},                // a folder is not a file
-        {"D:\\mymod.wad", here, std::nullopt},        // no drive but C:
+        {"games", here, std::nullopt},         // a folder is not a file
+        {"D:\\mymod.wad", here, std::nullopt}, // no drive but C:
         {"nosuch.wad", wadFolders, std::nullopt},
         {"", here, std::nullopt},
         {"my*.wad", here, std::nullopt},
@@ -119,9 +130,9 @@ TEST(GameFilesTest, FindsNamesOfAnyLengthAndCaseThenTheir83Form) {
 TEST(GameFilesTest, EveryDriveIsItsOwnRootOnWindows) {
     struct DriveFolders final : FolderReader {
         std::vector<FolderEntry> entries(const std::string& folder) const override {
-            return folder == "D:/" ? std::vector<FolderEntry>{{"Games", true}}
-                                   : folder == "D:/Games" ? std::vector<FolderEntry>{{"x.wad", false}}
-                                                          : std::vector<FolderEntry>{};
+            return folder == "D:/"        ? std::vector<FolderEntry>{{"Games", true}}
+                   : folder == "D:/Games" ? std::vector<FolderEntry>{{"x.wad", false}}
+                                          : std::vector<FolderEntry>{};
         }
     } drives;
     EXPECT_EQ(findGameFile("d:\\games\\X.WAD", {"."}, drives, HostRoots{windowsRoot, 'C'}), "D:/Games/x.wad");
@@ -137,8 +148,8 @@ TEST(GameFilesTest, TheHostsFoldersAreListedAsTheyAre) {
     const auto u8 = [](const char* name) {
         return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
     };
-    for (const auto& file : {root / "My_Long-Mod.wad", root / u8("caf\xC3\xA9.wad"),
-                             root / "Games" / "Doom" / "LEVELS.WAD"}) {
+    for (const auto& file :
+         {root / "My_Long-Mod.wad", root / u8("caf\xC3\xA9.wad"), root / "Games" / "Doom" / "LEVELS.WAD"}) {
         std::ofstream(file) << "PWAD";
     }
     const std::u8string rootName = root.u8string();
@@ -240,8 +251,9 @@ TEST(GameStartTest, AFailedEndIsSaidInOneLine) {
     startGame({"-devparm"}, host, posixRules);
     host.ending = Ending{Ending::How::notStarted, 0};
     EXPECT_EQ(startGame({"-devparm"}, host, posixRules), 1);
-    EXPECT_EQ(host.said, (Words{"chocolate-doom ended by signal 11", "chocolate-doom ended with status 1",
-                                "chocolate-doom ended with status 0xC0000005", "chocolate-doom could not be started"}));
+    EXPECT_EQ(host.said,
+              (Words{"chocolate-doom ended by signal 11", "chocolate-doom ended with status 1",
+                     "chocolate-doom ended with status 0xC0000005", "chocolate-doom could not be started"}));
 }
 
 TEST(GameStartTest, WhatCannotBeFoundStopsTheStartWithOneLine) {

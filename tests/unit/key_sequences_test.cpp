@@ -67,7 +67,7 @@ TEST(KeySequences, TypedCharactersGoAsTheTerminalWouldSendThem) {
         {{'a', scan::a}, "a"},
         {{character::enter, scan::enter}, "\r"},
         {{character::backspace, scan::backspace}, "\x7f"},
-        {{0x82, 0}, "\xc3\xa9"},          // é
+        {{0x82, 0}, "\xc3\xa9"},             // é
         {{character::none, scan::none}, ""}, // Ctrl-Break has no bytes
         {{character::none, scan::altF1}, ""},
     };

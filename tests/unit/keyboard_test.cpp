@@ -26,11 +26,20 @@ TEST_F(KeyboardTest, KeysWithoutACharacterAreOneCodeZero) {
         uint8_t scanCode;
     };
     const Case cases[] = {
-        {"F1", scan::f1},          {"Up", scan::up},           {"Del", scan::del},
-        {"F12", scan::f12},        {"Alt-F12", scan::altF12},  {"Shift-F1", scan::shiftF1},
-        {"Alt-Q", 0x10},           {"Alt-M", 0x32},            {"Alt-1", scan::alt1},
-        {"Alt-=", scan::altEquals}, {"Shift-Tab", scan::tab}, {"Ctrl-PgUp", scan::ctrlPageUp},
-        {"Ctrl-Left", scan::ctrlLeft}, {"Ctrl-Break", scan::none},
+        {"F1", scan::f1},
+        {"Up", scan::up},
+        {"Del", scan::del},
+        {"F12", scan::f12},
+        {"Alt-F12", scan::altF12},
+        {"Shift-F1", scan::shiftF1},
+        {"Alt-Q", 0x10},
+        {"Alt-M", 0x32},
+        {"Alt-1", scan::alt1},
+        {"Alt-=", scan::altEquals},
+        {"Shift-Tab", scan::tab},
+        {"Ctrl-PgUp", scan::ctrlPageUp},
+        {"Ctrl-Left", scan::ctrlLeft},
+        {"Ctrl-Break", scan::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -56,11 +65,16 @@ TEST_F(KeyboardTest, KeysThatDeliverNothingAreDropped) {
         uint8_t scanCode;
     };
     const Case cases[] = {
-        {"Alt-Enter", scan::enter}, {"Alt-Backspace", scan::backspace},
-        {"Ctrl-Up", scan::ctrlUp},     {"Ctrl-Down", scan::ctrlDown},
-        {"Ctrl-Ins", scan::ctrlInsert}, {"Ctrl-Del", scan::ctrlDel},
-        {"Alt-[", 0x1A},               {"Alt-;", 0x27},
-        {"Alt-,", 0x33},               {"Ctrl-PrtSc", 0x72},
+        {"Alt-Enter", scan::enter},
+        {"Alt-Backspace", scan::backspace},
+        {"Ctrl-Up", scan::ctrlUp},
+        {"Ctrl-Down", scan::ctrlDown},
+        {"Ctrl-Ins", scan::ctrlInsert},
+        {"Ctrl-Del", scan::ctrlDel},
+        {"Alt-[", 0x1A},
+        {"Alt-;", 0x27},
+        {"Alt-,", 0x33},
+        {"Ctrl-PrtSc", 0x72},
         {"keypad 5", 0x4C},
     };
     for (const Case& c : cases) {
@@ -115,9 +129,8 @@ TEST_F(KeyboardTest, CountdownTicks) {
         uint32_t ticks;
     };
     const Case cases[] = {
-        {1, 18},   {2, 36},          {3, 55},           {4, 73},   {5, 91},
-        {10, 182}, {131071, 2385492}, {0, 0},           {-1, 0},   {131072, 0},
-        {INT32_MIN, 0}, {INT32_MAX, 0},
+        {1, 18},           {2, 36}, {3, 55}, {4, 73},     {5, 91},        {10, 182},
+        {131071, 2385492}, {0, 0},  {-1, 0}, {131072, 0}, {INT32_MIN, 0}, {INT32_MAX, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(countdownTicks(c.seconds), c.ticks) << c.seconds;
 }

@@ -7,13 +7,9 @@
 
 namespace {
 
-std::string str(const Text& text) {
-    return std::string(reinterpret_cast<const char*>(text.bytes()), text.length());
-}
+std::string str(const Text& text) { return std::string(reinterpret_cast<const char*>(text.bytes()), text.length()); }
 
-Text text(const std::string& bytes) {
-    return Text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+Text text(const std::string& bytes) { return Text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
 TEST(LaunchSettings, StartUpValues) {
     LaunchSettings settings;
@@ -63,8 +59,10 @@ TEST(LaunchSettings, PwadNamesFormOneGroupInTheOrderChosen) {
     } cases[] = {
         {{"pwad A"}, "-devparm -FILE A.WAD"},
         {{"pwad A", "add -nomonsters", "pwad B"}, "-devparm -FILE A.WAD B.WAD -nomonsters"},
-        {{"pwad A", "pwad B", "add -fast", "pwad C", "add -SKILL 4"}, "-devparm -FILE A.WAD B.WAD C.WAD -fast -SKILL 4"},
-        {{"pwad A", "add -fast", "clear", "add -nomonsters", "pwad B", "pwad C"}, " -devparm -nomonsters -FILE B.WAD C.WAD"},
+        {{"pwad A", "pwad B", "add -fast", "pwad C", "add -SKILL 4"},
+         "-devparm -FILE A.WAD B.WAD C.WAD -fast -SKILL 4"},
+        {{"pwad A", "add -fast", "clear", "add -nomonsters", "pwad B", "pwad C"},
+         " -devparm -nomonsters -FILE B.WAD C.WAD"},
         {{"pwad A", "clear", "clear", "pwad B"}, " -devparm -FILE B.WAD"},
         {{"pwad ", "add -fast", "pwad MY WAD", "pwad "}, "-devparm -FILE .WAD MY WAD.WAD .WAD -fast"},
         {{"pwad A.WAD", "pwad A.WAD"}, "-devparm -FILE A.WAD.WAD A.WAD.WAD"},

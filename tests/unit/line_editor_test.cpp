@@ -13,12 +13,10 @@ namespace {
 // without a character (or Tab, Backspace, Esc).
 std::vector<KeyPress> keysOf(const std::string& script) {
     static const std::vector<std::pair<std::string, KeyPress>> named = {
-        {"L", {0, scan::left}},          {"R", {0, scan::right}},
-        {"Home", {0, scan::home}},       {"End", {0, scan::end}},
-        {"CL", {0, scan::ctrlLeft}},     {"CR", {0, scan::ctrlRight}},
-        {"CEnd", {0, scan::ctrlEnd}},    {"Ins", {0, scan::insert}},
-        {"Del", {0, scan::del}},         {"Tab", {9, 0x0F}},
-        {"Bs", {8, 0x0E}},               {"Esc", {27, 0x01}},
+        {"L", {0, scan::left}},       {"R", {0, scan::right}},     {"Home", {0, scan::home}},
+        {"End", {0, scan::end}},      {"CL", {0, scan::ctrlLeft}}, {"CR", {0, scan::ctrlRight}},
+        {"CEnd", {0, scan::ctrlEnd}}, {"Ins", {0, scan::insert}},  {"Del", {0, scan::del}},
+        {"Tab", {9, 0x0F}},           {"Bs", {8, 0x0E}},           {"Esc", {27, 0x01}},
     };
     std::vector<KeyPress> keys;
     for (size_t i = 0; i < script.size(); ++i) {
@@ -92,13 +90,19 @@ const EditCase editCases[] = {
     {"one two3 four<CL><CL><CL><CL>", "one two3 four", 0, ow},
     {"one tw<CL>", "one tw", 4, ow},
     {"ab, -cd!<CL>", "ab, -cd!", 5, ow},
-    {"ab\x82" "cd<CL>", "ab\x82" "cd", 3, ow},
+    {"ab\x82"
+     "cd<CL>",
+     "ab\x82"
+     "cd",
+     3, ow},
     {"one  two!<Home><CR>", "one  two!", 5, ow},
     {"one  two!<Home><CR><CR>", "one  two!", 9, ow},
     {"one two<Home><R><CR>", "one two", 4, ow},
     {"--<Home><Ins><CR>", "--", 2, ow},
     // Control characters are not typed.
-    {"a\x01\x0a\x1a\x1f" "b", "ab", 2, ow},
+    {"a\x01\x0a\x1a\x1f"
+     "b",
+     "ab", 2, ow},
     {"\x7f\xff", "\x7f\xff", 2, ow},
 };
 
@@ -117,25 +121,37 @@ TEST(LineEditor, KeysReportWhatTheyCameTo) {
         KeyOutcome outcome;
     };
     const Case cases[] = {
-        {{13, 0x1C}, KeyOutcome::enter},          {{3, 0x2E}, KeyOutcome::breakLine},
-        {{0, scan::none}, KeyOutcome::breakLine}, {{'x', 0}, KeyOutcome::edited},
-        {{1, 0x1E}, KeyOutcome::ignored},         {{10, 0x1C}, KeyOutcome::ignored},
-        {{0, scan::f1}, KeyOutcome::ignored},     {{0, scan::f1 + 9}, KeyOutcome::ignored},
-        {{0, scan::f12}, KeyOutcome::ignored},    {{0, scan::altMinus}, KeyOutcome::ignored},
-        {{0, scan::up}, KeyOutcome::beep},        {{0, scan::down}, KeyOutcome::beep},
-        {{0, scan::pageUp}, KeyOutcome::beep},    {{0, scan::pageDown}, KeyOutcome::beep},
-        {{0, scan::ctrlHome}, KeyOutcome::beep},  {{0, scan::ctrlPageUp}, KeyOutcome::beep},
-        {{0, scan::ctrlPageDown}, KeyOutcome::beep}, {{0, scan::tab}, KeyOutcome::beep},
-        {{0, 0x10}, KeyOutcome::beep},            {{0, 0x32}, KeyOutcome::beep},
-        {{0, scan::alt1}, KeyOutcome::beep},      {{0, scan::alt1 + 9}, KeyOutcome::beep},
-        {{0, scan::shiftF1}, KeyOutcome::beep},   {{0, scan::ctrlF1 + 5}, KeyOutcome::beep},
-        {{0, scan::altF1 + 9}, KeyOutcome::beep}, {{0, scan::shiftF11}, KeyOutcome::beep},
+        {{13, 0x1C}, KeyOutcome::enter},
+        {{3, 0x2E}, KeyOutcome::breakLine},
+        {{0, scan::none}, KeyOutcome::breakLine},
+        {{'x', 0}, KeyOutcome::edited},
+        {{1, 0x1E}, KeyOutcome::ignored},
+        {{10, 0x1C}, KeyOutcome::ignored},
+        {{0, scan::f1}, KeyOutcome::ignored},
+        {{0, scan::f1 + 9}, KeyOutcome::ignored},
+        {{0, scan::f12}, KeyOutcome::ignored},
+        {{0, scan::altMinus}, KeyOutcome::ignored},
+        {{0, scan::up}, KeyOutcome::beep},
+        {{0, scan::down}, KeyOutcome::beep},
+        {{0, scan::pageUp}, KeyOutcome::beep},
+        {{0, scan::pageDown}, KeyOutcome::beep},
+        {{0, scan::ctrlHome}, KeyOutcome::beep},
+        {{0, scan::ctrlPageUp}, KeyOutcome::beep},
+        {{0, scan::ctrlPageDown}, KeyOutcome::beep},
+        {{0, scan::tab}, KeyOutcome::beep},
+        {{0, 0x10}, KeyOutcome::beep},
+        {{0, 0x32}, KeyOutcome::beep},
+        {{0, scan::alt1}, KeyOutcome::beep},
+        {{0, scan::alt1 + 9}, KeyOutcome::beep},
+        {{0, scan::shiftF1}, KeyOutcome::beep},
+        {{0, scan::ctrlF1 + 5}, KeyOutcome::beep},
+        {{0, scan::altF1 + 9}, KeyOutcome::beep},
+        {{0, scan::shiftF11}, KeyOutcome::beep},
         {{0, scan::altF12}, KeyOutcome::beep},
     };
     for (const Case& c : cases) {
         LineEditor line = edited("ab<L><Ins>");
-        EXPECT_EQ(line.handle(c.key), c.outcome)
-            << "char " << int(c.key.charCode) << " scan " << int(c.key.scanCode);
+        EXPECT_EQ(line.handle(c.key), c.outcome) << "char " << int(c.key.charCode) << " scan " << int(c.key.scanCode);
         if (c.outcome != KeyOutcome::edited) {
             EXPECT_EQ(textOf(line), "ab");
             EXPECT_EQ(line.cursor(), 1);
@@ -219,8 +235,7 @@ TEST(ConvertLine, GivesTheOneValueOrRedo) {
         const bool redo = converted.outcome == LineConversion::redo;
         EXPECT_EQ(redo, c.redo) << "line [" << c.line << "]";
         if (redo || c.redo) continue;
-        EXPECT_EQ(c.line.substr(converted.first, converted.length), c.value)
-            << "line [" << c.line << "]";
+        EXPECT_EQ(c.line.substr(converted.first, converted.length), c.value) << "line [" << c.line << "]";
     }
 }
 

@@ -42,13 +42,14 @@ TEST_F(ReadLine, RedoFromStartAsksAgainAtColumnOne) {
     console.moveCursor(15, 36);
     keys.type("1,2\r\"7\"x\r7\r");
     EXPECT_EQ(readLine("Please enter a number: "), "7");
-    EXPECT_EQ(rows(15, 21), std::string(35, ' ') + "Please enter a number: 1,2\n"
-                            "\n"
-                            "Redo from start\n"
-                            "Please enter a number: \"7\"x\n"
-                            "\n"
-                            "Redo from start\n"
-                            "Please enter a number: 7\n");
+    EXPECT_EQ(rows(15, 21), std::string(35, ' ') +
+                                "Please enter a number: 1,2\n"
+                                "\n"
+                                "Redo from start\n"
+                                "Please enter a number: \"7\"x\n"
+                                "\n"
+                                "Redo from start\n"
+                                "Please enter a number: 7\n");
     EXPECT_EQ(position(), (Position{22, 1}));
 }
 

@@ -82,8 +82,14 @@ TEST(PlainTextWatch, KnowsWhenTheEmulatorIsBetweenSequencesInItsStartingModes) {
         {"the line drawing set", "\x1b(0", false, true},
         {"shift out", "\x0e", false, true},
         {"a double-width row", "\x1b#6", false, true},
-        {"the cursor saved", "\x1b" "7", false, true},
-        {"a reset", "\x1b" "c", false, true},
+        {"the cursor saved",
+         "\x1b"
+         "7",
+         false, true},
+        {"a reset",
+         "\x1b"
+         "c",
+         false, true},
         {"a device control string", "\x1bP$q m\x1b\\", false, true},
         {"a line feed inside a sequence", "\x1b[3\n1m", false, true},
         {"an escape inside a title", "\x1b]0;a\x1bxb\x07", false, true},

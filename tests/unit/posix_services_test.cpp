@@ -15,8 +15,7 @@ namespace {
 
 TEST(PosixLaunch, TheCommandReachesTheInterpreterInUtf8) {
     const std::string tail = "/C DOOM2 -FILE CAF\x82.WAD \xE1\xB0\x01~";
-    Launch launch(Text("/bin/COMMAND.COM"),
-                  Text(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
+    Launch launch(Text("/bin/COMMAND.COM"), Text(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
     char* const* argv = launch.argv();
     EXPECT_STREQ(argv[0], "/bin/COMMAND.COM");
     EXPECT_STREQ(argv[1], "/C");
@@ -75,19 +74,19 @@ TEST(KeyReportingProbe, TakesTheAnswersOutOfTheInputHoweverTheyAreSplit) {
     constexpr key_reporting::ModeState reset = key_reporting::ModeState::reset;
     const Case cases[] = {
         {{}, "", false, false},
-        {{{0, "\x1b[?62;22c"}}, "", false, true},                      // xterm, tmux: no key reporting
-        {{{0, "\x1b[?0u\x1b[?62;c"}}, "", true, true},                // kitty
-        {{{0, "ab\x1b[A\x1b[?1u"}}, "ab\x1b[A", true, false},        // keys first, the rest not yet in
-        {{{0, "\x1b"}, {120, "[?62;22c"}}, "", false, true},           // split after ESC: no "6" typed
+        {{{0, "\x1b[?62;22c"}}, "", false, true},             // xterm, tmux: no key reporting
+        {{{0, "\x1b[?0u\x1b[?62;c"}}, "", true, true},        // kitty
+        {{{0, "ab\x1b[A\x1b[?1u"}}, "ab\x1b[A", true, false}, // keys first, the rest not yet in
+        {{{0, "\x1b"}, {120, "[?62;22c"}}, "", false, true},  // split after ESC: no "6" typed
         {{{0, "\x1b[?0"}, {200, "u\x1b[?6"}, {300, "2c"}}, "", true, true},
         {{{0, "\x1b[12;1R\x1b[97u"}}, "\x1b[12;1R\x1b[97u", false, false}, // no private marker: keys
-        {{{0, "\x1b\x1b[?62c"}}, "\x1b", false, true},               // Esc typed, then the answer
-        {{{0, "\x1b[?62c\x1b[?1u"}}, "\x1b[?1u", false, true},       // after the answer, all is keys
-        {{{0, "\x1b[?6"}, {1000, "2c"}}, "2c", false, false},           // held too long: dropped
-        {{{0, "\x1b[?1;2$y"}}, "\x1b[?1;2$y", false, false},          // another reply: for the decoder
+        {{{0, "\x1b\x1b[?62c"}}, "\x1b", false, true},                     // Esc typed, then the answer
+        {{{0, "\x1b[?62c\x1b[?1u"}}, "\x1b[?1u", false, true},             // after the answer, all is keys
+        {{{0, "\x1b[?6"}, {1000, "2c"}}, "2c", false, false},              // held too long: dropped
+        {{{0, "\x1b[?1;2$y"}}, "\x1b[?1;2$y", false, false},               // another reply: for the decoder
         {{{0, "\x1b[?0u\x1b[?1036;2$y\x1b[?62c"}}, "", true, true, reset}, // metaSendsEscape known, off
         {{{0, "\x1b[?1036;2"}, {50, "$"}, {90, "y\x1b[?62c"}}, "", false, true, reset},
-        {{{0, "a\x1b[?1036;2$x"}}, "a\x1b[?1036;2$x", false, false},    // no answer after all
+        {{{0, "a\x1b[?1036;2$x"}}, "a\x1b[?1036;2$x", false, false}, // no answer after all
     };
     for (const Case& c : cases) {
         key_reporting::AnswerFilter filter;

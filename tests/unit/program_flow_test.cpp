@@ -11,7 +11,9 @@ const std::string face(1, '\x02');
 class ProgramFlow : public ConsoleTest {
 protected:
     // Runs until the run ends or waits for a key the script lacks.
-    RunStop run() { return stopOf([this] { runPortalix(console); }); }
+    RunStop run() {
+        return stopOf([this] { runPortalix(console); });
+    }
     // Past the welcome screen with a key in the second wait.
     void leaveWelcomeWith(const std::string& keysTyped) {
         keys.pause(1500);
@@ -44,7 +46,7 @@ TEST_F(ProgramFlow, WelcomeScreenTextsAndColours) {
     EXPECT_EQ(attributeAt(12, 1), 0x0D);
     EXPECT_EQ(attributeAt(16, 1), 0x0C);
     EXPECT_EQ(attributeAt(20, 1), 0x07); // the background stays black
-    EXPECT_GE(clock.elapsed_ms, 900);     // the timed wait ran out first
+    EXPECT_GE(clock.elapsed_ms, 900);    // the timed wait ran out first
 }
 
 TEST_F(ProgramFlow, KeyInTheFirstSecondEndsOnlyTheTimedWait) {
@@ -66,16 +68,19 @@ TEST_F(ProgramFlow, SecondKeyLeavesTheWelcomeScreenAndTheMenuReadsTheFirst) {
 }
 
 TEST_F(ProgramFlow, MainMenuInYellowOnRedAndUnknownKeysChangeNothing) {
-    leaveWelcomeWith(std::string(" \r\x1b\x03" "a7"));
+    leaveWelcomeWith(
+        std::string(" \r\x1b\x03"
+                    "a7"));
     keys.press(0, scan::f1);
     EXPECT_EQ(run(), waitingForKey);
-    EXPECT_EQ(rows(1, 8), "\n"
-                          "1) Run DOOM II now.     4) Choose an external PWAD file.\n"
-                          "2) Warp to a level.     5) Other options.\n"
-                          "3) Clear all settings.  6) Exit Portalix.\n"
-                          "\n"
-                          "Please choose a number. (1 - 6)\n"
-                          "\n\n");
+    EXPECT_EQ(rows(1, 8),
+              "\n"
+              "1) Run DOOM II now.     4) Choose an external PWAD file.\n"
+              "2) Warp to a level.     5) Other options.\n"
+              "3) Clear all settings.  6) Exit Portalix.\n"
+              "\n"
+              "Please choose a number. (1 - 6)\n"
+              "\n\n");
     EXPECT_TRUE(rowsHaveAttribute(1, 25, 0x4E));
     EXPECT_EQ(position(), (Position{7, 1}));
     EXPECT_TRUE(commands.calls.empty());
@@ -166,8 +171,7 @@ TEST_F(ProgramFlow, PwadGroupOf124CharactersIsRun) {
     LaunchSettings settings = twoPwads(5);
     EXPECT_EQ(stopOf([&] { launchGame(console, settings); }), returned);
     ASSERT_EQ(commands.calls.size(), 1u);
-    EXPECT_EQ(commands.calls[0].tail,
-              "/C DOOM2 -devparm -FILE " + std::string(80, 'A') + ".WAD BBBBB.WAD -WARP 01");
+    EXPECT_EQ(commands.calls[0].tail, "/C DOOM2 -devparm -FILE " + std::string(80, 'A') + ".WAD BBBBB.WAD -WARP 01");
     EXPECT_EQ(commands.calls[0].tail.size(), 3u + 124u);
 }
 

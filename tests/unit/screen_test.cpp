@@ -31,8 +31,7 @@ bool rowHasAttribute(const Screen& screen, uint8_t row, uint8_t attribute) {
 bool sameScreen(const Screen& a, const Screen& b) {
     for (uint8_t r = 1; r <= Screen::rows; ++r)
         for (uint8_t c = 1; c <= Screen::columns; ++c)
-            if (a.cell(r, c).character != b.cell(r, c).character ||
-                a.cell(r, c).attribute != b.cell(r, c).attribute)
+            if (a.cell(r, c).character != b.cell(r, c).character || a.cell(r, c).attribute != b.cell(r, c).attribute)
                 return false;
     return a.position() == b.position() && a.attribute() == b.attribute();
 }
@@ -64,9 +63,9 @@ TEST_F(ScreenColors, AttributesFromColourNumbers) {
     };
     // One sequence: a colour left out keeps what the call before set.
     const Case steps[] = {
-        {7, 0, 0x07},   {14, 4, 0x4E},        {14, omitted, 0x4E}, {9, omitted, 0x49},
-        {31, 0, 0x8F},  {7, 12, 0x47},        {omitted, 1, 0x17},  {16, omitted, 0x90},
-        {15, 15, 0x7F}, {omitted, 8, 0x0F},   {0, 7, 0x70},
+        {7, 0, 0x07},   {14, 4, 0x4E},      {14, omitted, 0x4E}, {9, omitted, 0x49},
+        {31, 0, 0x8F},  {7, 12, 0x47},      {omitted, 1, 0x17},  {16, omitted, 0x90},
+        {15, 15, 0x7F}, {omitted, 8, 0x0F}, {0, 7, 0x70},
     };
     EXPECT_EQ(console.screen().attribute(), 0x07);
     for (const Case& step : steps) {
@@ -217,9 +216,10 @@ TEST(ScreenPrint, TheFileLineMovesItsLastPieceDown) {
     screen.printText(text(name));
     EXPECT_EQ(screen.position(), (Position{1, 45}));
     screen.printLine(" had been created with these parameters:");
-    EXPECT_EQ(rowsOf(screen, 1, 3), "The file " + name + "\n"
-                                    " had been created with these parameters:\n"
-                                    "\n");
+    EXPECT_EQ(rowsOf(screen, 1, 3), "The file " + name +
+                                        "\n"
+                                        " had been created with these parameters:\n"
+                                        "\n");
     EXPECT_EQ(screen.position(), (Position{3, 1}));
 }
 

@@ -18,13 +18,12 @@
 namespace {
 
 // The ANSI colour that shows each PC colour 0..7, written out on its own.
-constexpr int ansiOfPc[8] = {0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/,
-                             1 /*red*/,   5 /*magenta*/, 3 /*brown: dark yellow*/, 7 /*grey*/};
+constexpr int ansiOfPc[8] = {
+    0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/, 1 /*red*/, 5 /*magenta*/, 3 /*brown: dark yellow*/, 7 /*grey*/};
 
 class Emulator {
 public:
-    explicit Emulator(int rows = Screen::rows, int columns = Screen::columns)
-        : vt_(vterm_new(rows, columns)) {
+    explicit Emulator(int rows = Screen::rows, int columns = Screen::columns) : vt_(vterm_new(rows, columns)) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &Emulator::onProperty;
@@ -95,7 +94,12 @@ private:
             const std::string sequence = bytes.substr(at, end - at);
             const char final = sequence.back();
             const bool erases = sequence[2] != '?' && std::string("JKXLM").find(final) != std::string::npos;
-            out += erases ? "\x1b" "7\x1b[0m" + sequence + "\x1b" "8" : sequence;
+            out += erases ? "\x1b"
+                            "7\x1b[0m" +
+                                sequence +
+                                "\x1b"
+                                "8"
+                          : sequence;
             at = end;
         }
         return out;
@@ -152,8 +156,8 @@ TEST_F(FrameTest, EveryCodeShowsItsPcGlyph) {
             Cell{static_cast<uint8_t>(code), 0x07};
     }
     frame();
-    EXPECT_EQ(terminal.glyph(1, 1), 0x20u);   // code 0 is a blank
-    EXPECT_EQ(terminal.glyph(1, 2), 0x263Au); // the smiling face
+    EXPECT_EQ(terminal.glyph(1, 1), 0x20u);    // code 0 is a blank
+    EXPECT_EQ(terminal.glyph(1, 2), 0x263Au);  // the smiling face
     EXPECT_EQ(terminal.glyph(1, 11), 0x25D9u); // 10 is a glyph here, not a line feed
     EXPECT_EQ(terminal.glyph(4, 15), 0x25A0u); // 254, the small square
     for (int code = 0; code < 256; ++code) {
@@ -293,8 +297,8 @@ TEST(TerminfoCodes, AKeysUpdateSendsOnlyTheCharacterAndTheCursorBack) {
         const char* type;
         const char* update;
     };
-    for (const Entry entry : {Entry{"xterm-256color", "\x1b[?25lx\x1b[?25h"},
-                              Entry{"linux", "\x1b[?25l\x1b[?1cx\x1b[?25h\x1b[?0c"}}) {
+    for (const Entry entry :
+         {Entry{"xterm-256color", "\x1b[?25lx\x1b[?25h"}, Entry{"linux", "\x1b[?25l\x1b[?1cx\x1b[?25h\x1b[?0c"}}) {
         const TerminalCodes codes = terminalCodes(entry.type);
         FrameBuilder builder{codes};
         Screen screen;
@@ -343,8 +347,8 @@ Look lookShown(const Emulator& terminal, int row, int column) {
 }
 
 bool operator==(const Look& a, const Look& b) {
-    return a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background &&
-           a.bold == b.bold && a.blink == b.blink;
+    return a.glyph == b.glyph && a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
+           a.blink == b.blink;
 }
 
 std::string describe(const Look& look) {
@@ -450,7 +454,8 @@ int addressesIn(const std::string& bytes) {
 void fillRow(Screen& screen, int row, const char* text, uint8_t attribute) {
     for (int column = 1; column <= Screen::columns; ++column) {
         const char c = *text != '\0' ? *text++ : ' ';
-        screen.cellAt(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) = Cell{static_cast<uint8_t>(c), attribute};
+        screen.cellAt(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) =
+            Cell{static_cast<uint8_t>(c), attribute};
     }
 }
 
@@ -581,8 +586,8 @@ GridRow gridRow(const std::string& text, uint8_t attribute, uint8_t blankEnd = 0
     for (int column = 0; column < Screen::columns; ++column) {
         const size_t at = static_cast<size_t>(column);
         const bool blank = at >= text.size();
-        row.cells[column] = Cell{static_cast<uint8_t>(blank ? ' ' : text[at]),
-                                 blank && blankEnd != 0 ? blankEnd : attribute};
+        row.cells[column] =
+            Cell{static_cast<uint8_t>(blank ? ' ' : text[at]), blank && blankEnd != 0 ? blankEnd : attribute};
     }
     for (int column = 30; column < 35 && blankEnd != 0; ++column) {
         row.cells[column] = Cell{static_cast<uint8_t>('A' + column - 30), 0x2F};
@@ -831,8 +836,12 @@ TEST(ParameterCodes, FormatLikeTerminfo) {
         int second;
     };
     const Case cases[] = {
-        {"\x1b[%i%p1%d;%p2%dH", 0, 0},  {"\x1b[%i%p1%d;%p2%dH", 24, 79}, {"\x1b[%p1%dX", 70, 0},
-        {"\x1b[%i%p1%dG", 9, 0},         {"%p2%d%%%p1%d", 3, 12},          {"\x1b[%p1%d q", 3, 0},
+        {"\x1b[%i%p1%d;%p2%dH", 0, 0},
+        {"\x1b[%i%p1%d;%p2%dH", 24, 79},
+        {"\x1b[%p1%dX", 70, 0},
+        {"\x1b[%i%p1%dG", 9, 0},
+        {"%p2%d%%%p1%d", 3, 12},
+        {"\x1b[%p1%d q", 3, 0},
         {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 11, 0},
         {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 3, 0},
     };

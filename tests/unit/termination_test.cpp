@@ -37,8 +37,7 @@ TEST_F(Termination, RedirectedReportIsExactBytesWithNoPrompt) {
         {Failure::badFileNameOrNumber, site, reportOf("Bad file name or number")},
         {Failure::illegalFunctionCall, {0, 0}, reportOf("Illegal function call", "0000:0000")},
         {Failure::outOfMemory, {0xFFFF, 0xabcd}, reportOf("Out of memory", "FFFF:ABCD")},
-        {Failure::pathFileAccessError, {0x00A0, 1},
-         reportOf("Path/File access error", "00A0:0001")},
+        {Failure::pathFileAccessError, {0x00A0, 1}, reportOf("Path/File access error", "00A0:0001")},
     };
     process.stdoutRedirected = true;
     console.clearScreen();
@@ -58,13 +57,20 @@ TEST_F(Termination, RedirectedReportIsExactBytesWithNoPrompt) {
 
 TEST_F(Termination, EveryFailureNumberHasItsText) {
     const std::pair<int, std::string> table[] = {
-        {5, "Illegal function call"},   {7, "Out of memory"},
-        {14, "Out of string space"},    {25, "Device fault"},
-        {52, "Bad file name or number"}, {57, "Device I/O error"},
-        {61, "Disk full"},              {64, "Bad file name"},
-        {67, "Too many files"},         {68, "Device unavailable"},
-        {70, "Permission denied"},      {71, "Disk not ready"},
-        {72, "Disk-media error"},       {75, "Path/File access error"},
+        {5, "Illegal function call"},
+        {7, "Out of memory"},
+        {14, "Out of string space"},
+        {25, "Device fault"},
+        {52, "Bad file name or number"},
+        {57, "Device I/O error"},
+        {61, "Disk full"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {75, "Path/File access error"},
         {76, "Path not found"},
     };
     for (const auto& [number, failureName] : table) {
@@ -80,13 +86,14 @@ TEST_F(Termination, ReportOnTheScreenThenThePromptAndOneKey) {
     keys.pause(100);
     keys.press('k');
     EXPECT_EQ(exitCodeOf([&] { raiseFailure(Failure::badFileNameOrNumber, site); }), 1);
-    EXPECT_EQ(rows(1, 7), "Name of the file to create?\n"
-                          "\n"
-                          "Bad file name or number in module PORTALIX at address BEEF:0A0F\n"
-                          "\n"
-                          "Hit any key to return to system\n"
-                          "\n"
-                          "\n");
+    EXPECT_EQ(rows(1, 7),
+              "Name of the file to create?\n"
+              "\n"
+              "Bad file name or number in module PORTALIX at address BEEF:0A0F\n"
+              "\n"
+              "Hit any key to return to system\n"
+              "\n"
+              "\n");
     // Written through the system, the report takes no colour of its own.
     EXPECT_TRUE(rowsHaveAttribute(1, 25, 0x4E));
     EXPECT_EQ(process.standardOutput, "");
@@ -158,8 +165,9 @@ TEST_F(Termination, ReportOfOutOfStringSpaceNeedsNoStringSpace) {
     console.clearScreen();
     keys.pause(10);
     keys.press('k');
-    const uint8_t code =
-        exitCodeOf([&] { for (;;) held.push_back(text(std::string(1000, 'x'))); });
+    const uint8_t code = exitCodeOf([&] {
+        for (;;) held.push_back(text(std::string(1000, 'x')));
+    });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(trimmedRow(2).substr(0, 50), "Out of string space in module PORTALIX at address ");
     EXPECT_EQ(trimmedRow(2).size(), 59u);
@@ -179,9 +187,10 @@ TEST_F(Termination, BreakStandsRightBehindTheTypedText) {
     keys.pause(20);
     keys.press(13, 0x1C);
     EXPECT_EQ(exitCodeOf([&] { console.endOnBreak(); }), 1);
-    EXPECT_EQ(rows(3, 5), "Name? doom*Break*\n"
-                          "Hit any key to return to system\n"
-                          "\n");
+    EXPECT_EQ(rows(3, 5),
+              "Name? doom*Break*\n"
+              "Hit any key to return to system\n"
+              "\n");
     EXPECT_EQ(console.keyboard().count(), 0u);
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(process.restoredAt, (Position{5, 1}));

@@ -24,7 +24,8 @@ namespace {
 
 // Extended capabilities (flags, numbers and strings) that entries carry
 // beside the standard ones, which are all compared.
-const char* const extendedStrings[] = {"Ss", "Se", "Cs", "Cr", "Ms", "kDC3", "kUP5", "Smulx", "E3", "TS", "XM", "rmxx"};
+const char* const extendedStrings[] = {"Ss",   "Se",    "Cs", "Cr", "Ms", "kDC3",
+                                       "kUP5", "Smulx", "E3", "TS", "XM", "rmxx"};
 const char* const extendedNumbers[] = {"U8", "RGB"};
 const char* const extendedFlags[] = {"XT", "AX", "Tc", "RGB", "G0"};
 const char* const parameterNames[] = {"cup", "csr", "setaf", "setab", "cuf", "hpa", "ech", "Ss"};
@@ -122,7 +123,8 @@ TEST(TerminfoReader, EveryInstalledEntryReadsAsNcursesReadsIt) {
             if (name == "cols" || name == "lines") continue;
             EXPECT_EQ(entry.number(numnames[i]), referenceNumber(numnames[i])) << name;
         }
-        for (int i = 0; boolnames[i] != nullptr; ++i) EXPECT_EQ(entry.flag(boolnames[i]), referenceFlag(boolnames[i]));
+        for (int i = 0; boolnames[i] != nullptr; ++i)
+            EXPECT_EQ(entry.flag(boolnames[i]), referenceFlag(boolnames[i]));
         for (const char* name : extendedStrings) sameString(name);
         for (const char* name : extendedNumbers) EXPECT_EQ(entry.number(name), referenceNumber(name)) << name;
         for (const char* name : extendedFlags) EXPECT_EQ(entry.flag(name), referenceFlag(name)) << name;
@@ -151,18 +153,18 @@ TEST(TerminfoReader, EveryParameterisedCapabilityFillsInAsTiparmDoes) {
 // The parts of the language the installed entries may not use.
 TEST(TerminfoReader, TheWholeParameterLanguageFillsInAsTiparmDoes) {
     const char* const patterns[] = {
-        "%p1%c%p2%c",                     // characters
+        "%p1%c%p2%c",                                // characters
         "%p1%x;%p1%X;%p1%o;%p1%02d;%p1%3d;%p1%-3d|", // printf's conversions
         "%p1%:-4d|%p1%#x|%p1%.3d",
-        "%'A'%p1%+%c%{10}%p2%*%d",        // constants and arithmetic
+        "%'A'%p1%+%c%{10}%p2%*%d", // constants and arithmetic
         "%p1%p2%-%d %p1%p2%/%d %p1%p2%m%d %p1%p2%&%d %p1%p2%|%d %p1%p2%^%d",
         "%p1%p2%=%d%p1%p2%<%d%p1%p2%>%d%p1%p2%A%d%p1%p2%O%d%p1%!%d%p1%~%d",
-        "%i%p1%d;%p2%d",                  // counted from 1
-    "%i%p1%d%i%p1%d",                 // ... once, however often it is said
-        "%p1%Pa%p2%PZ%gZ%ga%+%d",         // variables
+        "%i%p1%d;%p2%d",          // counted from 1
+        "%i%p1%d%i%p1%d",         // ... once, however often it is said
+        "%p1%Pa%p2%PZ%gZ%ga%+%d", // variables
         "%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
         "%?%p1%t%?%p2%tboth%eone%;%eneither%;", // nested conditions
-        "a%%b$<5>c$<2/*>",                // a percent sign; padding kept
+        "a%%b$<5>c$<2/*>",                      // a percent sign; padding kept
     };
     for (const char* pattern : patterns) {
         for (const int first : {0, 1, 7, 8, 15, 16, 65, 255}) {
@@ -185,7 +187,9 @@ TEST(TerminfoReader, ACharacterWhoseByteIsZeroIsSentAs0200) {
         {"%p1%c", 0, 0, "\x80"},
         {"%p1%c", 256, 0, "\x80"},
         {"%p1%c", 257, 0, "\x01"},
-        {"\033&a%p1%c%p2%cX", 512, 65, "\033&a\x80" "AX"},
+        {"\033&a%p1%c%p2%cX", 512, 65,
+         "\033&a\x80"
+         "AX"},
         {"\020%i%p1%c", 255, 0, "\020\x80"}, // the column byte of a printer's hpa
         {"%p1%c%p2%c", 1, 0, "\x01\x80"},
     };

@@ -13,7 +13,8 @@ protected:
     TextTest() { installFailureHandler(&handler); }
     ~TextTest() override { installFailureHandler(nullptr); }
 
-    template <typename Body> std::optional<Failure> failureOf(Body body) {
+    template <typename Body>
+    std::optional<Failure> failureOf(Body body) {
         try {
             body();
         } catch (const Raised& raised) {
@@ -39,7 +40,7 @@ TEST_F(TextTest, CopiesAreIndependentValues) {
     Text moved = static_cast<Text&&>(copy);
     EXPECT_EQ(str(moved), "-devparm");
     EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
-    assigned = assigned; // NOLINT(misc-redundant-expression): assigning to itself keeps the value
+    assigned = assigned;       // NOLINT(misc-redundant-expression): assigning to itself keeps the value
     EXPECT_EQ(str(assigned), "-devparm");
 }
 
@@ -99,8 +100,7 @@ TEST_F(TextTest, JoinUpToTheLimitAndNotPastIt) {
     const size_t freeBefore = stringSpaceFree();
     Text target = "unchanged";
     EXPECT_EQ(failureOf([&] { target = joinText(full, "x"); }), Failure::illegalFunctionCall);
-    EXPECT_EQ(failureOf([&] { target = joinText(rest, "", full); }),
-              Failure::illegalFunctionCall);
+    EXPECT_EQ(failureOf([&] { target = joinText(rest, "", full); }), Failure::illegalFunctionCall);
     EXPECT_EQ(str(target), "unchanged");
     EXPECT_EQ(full.length(), 32767u);
     EXPECT_EQ(stringSpaceFree(), freeBefore);

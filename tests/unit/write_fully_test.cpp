@@ -21,8 +21,8 @@ void ignoreSignal(int) {}
 TEST(WriteFully, SignalsDuringAWriteIntoAFullPipeLoseNoByte) {
     int fds[2] = {-1, -1};
     ASSERT_EQ(pipe(fds), 0);
-    struct sigaction action{};
-    struct sigaction previous{};
+    struct sigaction action {};
+    struct sigaction previous {};
     action.sa_handler = ignoreSignal; // without SA_RESTART: write returns early
     sigaction(SIGUSR1, &action, &previous);
 
@@ -62,8 +62,8 @@ TEST(WriteFully, AFailedWriteGivesItsErrorAndWhatWentBefore) {
     int fds[2] = {-1, -1};
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    struct sigaction action{};
-    struct sigaction previous{};
+    struct sigaction action {};
+    struct sigaction previous {};
     action.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &action, &previous);
     const WriteResult result = writeFully(fds[1], "abc", 3);

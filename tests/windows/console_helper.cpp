@@ -93,14 +93,29 @@ std::string dump(const Command& command) {
     const ConsoleState& found = command.found;
     const CONSOLE_SCREEN_BUFFER_INFO& b = now.buffer;
     const CONSOLE_SCREEN_BUFFER_INFO& f = found.buffer;
-    const int64_t header[24] = {b.dwCursorPosition.X, b.dwCursorPosition.Y, now.cursor.bVisible ? 1 : 0,
-                                static_cast<int64_t>(now.cursor.dwSize), b.dwSize.X, b.dwSize.Y,
-                                b.srWindow.Left, b.srWindow.Top, b.srWindow.Right, b.srWindow.Bottom,
-                                now.inputMode, now.outputMode, b.wAttributes,
-                                exitCode == STILL_ACTIVE ? 0 : 1, static_cast<int64_t>(exitCode),
-                                found.cursor.bVisible ? 1 : 0, static_cast<int64_t>(found.cursor.dwSize),
-                                f.dwSize.X, f.dwSize.Y, f.srWindow.Right - f.srWindow.Left + 1,
-                                f.srWindow.Bottom - f.srWindow.Top + 1, found.inputMode, found.outputMode,
+    const int64_t header[24] = {b.dwCursorPosition.X,
+                                b.dwCursorPosition.Y,
+                                now.cursor.bVisible ? 1 : 0,
+                                static_cast<int64_t>(now.cursor.dwSize),
+                                b.dwSize.X,
+                                b.dwSize.Y,
+                                b.srWindow.Left,
+                                b.srWindow.Top,
+                                b.srWindow.Right,
+                                b.srWindow.Bottom,
+                                now.inputMode,
+                                now.outputMode,
+                                b.wAttributes,
+                                exitCode == STILL_ACTIVE ? 0 : 1,
+                                static_cast<int64_t>(exitCode),
+                                found.cursor.bVisible ? 1 : 0,
+                                static_cast<int64_t>(found.cursor.dwSize),
+                                f.dwSize.X,
+                                f.dwSize.Y,
+                                f.srWindow.Right - f.srWindow.Left + 1,
+                                f.srWindow.Bottom - f.srWindow.Top + 1,
+                                found.inputMode,
+                                found.outputMode,
                                 f.wAttributes};
     std::string out;
     for (int64_t value : header) put32(out, value);

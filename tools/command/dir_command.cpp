@@ -102,7 +102,7 @@ std::vector<ListedFile> filesIn(const std::string& folder, std::string_view patt
         if (!isListed(entry->d_name, pattern)) continue;
         ListedFile file;
         file.name = entry->d_name;
-        struct stat status{};
+        struct stat status {};
         if (fstatat(dirfd(listing), entry->d_name, &status, 0) != 0) continue;
         file.folder = S_ISDIR(status.st_mode);
         file.size_bytes = static_cast<uint64_t>(status.st_size);
@@ -114,7 +114,7 @@ std::vector<ListedFile> filesIn(const std::string& folder, std::string_view patt
 }
 
 uint64_t freeBytesIn(const std::string& folder) {
-    struct statvfs space{};
+    struct statvfs space {};
     if (statvfs(folder.c_str(), &space) != 0) return 0;
     return static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
 }
@@ -141,8 +141,7 @@ int runDirCommand(const std::vector<std::string>& words) {
         output.writeLine("Invalid directory");
         return 1;
     }
-    const auto lines =
-        listingLines(folder, filesIn(folder, request.pattern), request.pattern, freeBytesIn(folder));
+    const auto lines = listingLines(folder, filesIn(folder, request.pattern), request.pattern, freeBytesIn(folder));
     return showListing(lines, request.paged, output) ? 0 : 1;
 }
 

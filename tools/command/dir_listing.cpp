@@ -54,8 +54,8 @@ std::string visibleText(std::string_view text) {
 
 std::string entryLine(const ListedFile& file) {
     const std::string size = file.folder ? std::string("<DIR>") : std::to_string(file.size_bytes);
-    return formatted("%s %9s %s %s", listingName(file.name).c_str(), size.c_str(),
-                     dateText(file.modified).c_str(), timeText(file.modified).c_str());
+    return formatted("%s %9s %s %s", listingName(file.name).c_str(), size.c_str(), dateText(file.modified).c_str(),
+                     timeText(file.modified).c_str());
 }
 
 std::string driveTitle(std::string_view hostFolder) {
@@ -79,8 +79,8 @@ std::vector<std::string> listingLines(std::string_view hostFolder, std::vector<L
         lines.push_back(entryLine(file));
         if (!file.folder) total_bytes += file.size_bytes;
     }
-    lines.push_back(formatted("%8zu file(s)%10llu bytes", files.size(),
-                              static_cast<unsigned long long>(total_bytes)));
+    lines.push_back(
+        formatted("%8zu file(s)%10llu bytes", files.size(), static_cast<unsigned long long>(total_bytes)));
     lines.push_back(formatted("%21llu bytes free", static_cast<unsigned long long>(free_bytes)));
     return lines;
 }

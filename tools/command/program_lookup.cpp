@@ -15,9 +15,8 @@ namespace interpreter {
 namespace {
 
 bool isProgramFile(const std::string& path) {
-    struct stat status{};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

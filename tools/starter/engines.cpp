@@ -41,7 +41,8 @@ void leaveOutRepeats(EngineArguments& result) {
             const std::string option = lowerCase(argument);
             skipping = false;
             for (const std::string& earlier : seen) skipping = skipping || earlier == option;
-            if (skipping) result.notes.push_back("dsda-doom takes each option once: the repeated " + argument + " left out");
+            if (skipping)
+                result.notes.push_back("dsda-doom takes each option once: the repeated " + argument + " left out");
             else seen.push_back(option);
         }
         if (!skipping) kept.push_back(argument);

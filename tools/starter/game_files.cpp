@@ -91,8 +91,7 @@ bool normalised(const std::string& name, char drive, FilePath& path) {
     std::string bytes;
     if (!cp437FromUtf8(name, bytes) || bytes.empty() || bytes.size() > Text::maxLength) return false;
     const Text text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return normaliseFileName(text, static_cast<uint8_t>(drive), path) == NameVerdict::ok &&
-           !path.components.empty();
+    return normaliseFileName(text, static_cast<uint8_t>(drive), path) == NameVerdict::ok && !path.components.empty();
 }
 
 std::optional<Spelling> shortSpelling(const std::string& name, const HostRoots& roots) {
@@ -118,8 +117,7 @@ std::optional<Spelling> shortSpelling(const std::string& name, const HostRoots& 
 
 // The entry of the folder that part finds: the spelling as typed, else
 // the first in byte order that differs only in letter case.
-std::optional<std::string> entryFor(const std::vector<FolderEntry>& entries, const std::string& part,
-                                    bool folder) {
+std::optional<std::string> entryFor(const std::vector<FolderEntry>& entries, const std::string& part, bool folder) {
     std::optional<std::string> found;
     for (const FolderEntry& entry : entries) {
         if (entry.folder != folder || !sameIgnoringCase(entry.name, part)) continue;
@@ -155,8 +153,8 @@ std::optional<std::string> findGameFile(const std::string& name, const std::vect
         if (spelling) spellings.push_back(*spelling);
     }
     if (spellings.empty()) return std::nullopt;
-    const std::vector<std::string> starts =
-        spellings[0].absolute ? std::vector<std::string>{spellings[0].start} : searchFolders;
+    const std::vector<std::string> starts = spellings[0].absolute ? std::vector<std::string>{spellings[0].start}
+                                                                  : searchFolders;
     for (const std::string& folder : starts) {
         for (const Spelling& spelling : spellings) {
             const auto found = walk(spelling.absolute ? spelling.start : folder, spelling.parts, reader);

@@ -125,14 +125,11 @@ std::string statusText(uint32_t code) {
 
 int reportEnding(const std::string& engine, const Ending& ending, StarterHost& host) {
     switch (ending.how) {
-    case Ending::How::notStarted:
-        host.say(engine + " could not be started");
-        return notStartedStatus;
+    case Ending::How::notStarted: host.say(engine + " could not be started"); return notStartedStatus;
     case Ending::How::signalled:
         host.say(engine + " ended by signal " + statusText(ending.code));
         return signalledStatusBase + static_cast<int>(ending.code);
-    case Ending::How::exited:
-        break;
+    case Ending::How::exited: break;
     }
     if (ending.code != 0) host.say(engine + " ended with status " + statusText(ending.code));
     return static_cast<int>(ending.code);

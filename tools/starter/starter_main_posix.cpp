@@ -20,7 +20,7 @@ extern char** environ;
 namespace {
 
 bool isProgramFile(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -86,7 +86,8 @@ starter::Ending PosixStarterHost::run(const std::string& program, const std::vec
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) return starter::Ending{starter::Ending::How::signalled, static_cast<uint32_t>(WTERMSIG(status))};
+    if (WIFSIGNALED(status))
+        return starter::Ending{starter::Ending::How::signalled, static_cast<uint32_t>(WTERMSIG(status))};
     return starter::Ending{starter::Ending::How::exited, static_cast<uint32_t>(WEXITSTATUS(status))};
 }
 
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
         host.say("no display for the game: DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER unset");
         return 1;
     }
-    const starter::HostRules rules{starter::HostRoots{posixRoot, 'C'}, ':',
+    const starter::HostRules rules{starter::HostRoots{posixRoot, 'C'},
+                                   ':',
                                    {"/usr/share/games/doom", "/usr/share/doom", "/usr/local/share/games/doom"}};
     return starter::startGame({argv + 1, argv + argc}, host, rules);
 }

@@ -124,7 +124,8 @@ std::string windowsRoot(char drive) { return std::string(1, drive) + ":/"; }
 char currentDrive() {
     wchar_t folder[MAX_PATH] = {};
     const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-    if (length >= 2 && folder[1] == L':' && folder[0] >= L'a' && folder[0] <= L'z') return static_cast<char>(folder[0] - L'a' + 'A');
+    if (length >= 2 && folder[1] == L':' && folder[0] >= L'a' && folder[0] <= L'z')
+        return static_cast<char>(folder[0] - L'a' + 'A');
     return length >= 2 && folder[1] == L':' ? static_cast<char>(folder[0]) : 'C';
 }
 

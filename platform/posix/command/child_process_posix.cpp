@@ -33,8 +33,7 @@ Launch::Launch(const Text& interpreter, const Text& tail) {
     // command's terminal is the emulator, of a fixed size.
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string entry = *variable;
-        if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0 ||
-            entry.rfind("LINES=", 0) == 0)
+        if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0)
             continue;
         environment_.push_back(entry);
     }
@@ -58,8 +57,7 @@ void closeFd(int& fd) {
 namespace {
 
 CommandStart startFailure(int error) {
-    return error == ENOMEM || error == EAGAIN ? CommandStart::outOfMemory
-                                              : CommandStart::cannotStart;
+    return error == ENOMEM || error == EAGAIN ? CommandStart::outOfMemory : CommandStart::cannotStart;
 }
 
 [[noreturn]] void reportStartError(int errorFd, int error) {
@@ -69,7 +67,7 @@ CommandStart startFailure(int error) {
 
 // Signals we ignore or block must not stay so in the command.
 void resetSignals() {
-    struct sigaction standard{};
+    struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);

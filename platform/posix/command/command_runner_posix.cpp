@@ -38,11 +38,10 @@ constexpr uint32_t sentRowCount = 4 * Screen::rows;
 // a time, onto the display; the user's keys go to it as they come.
 class Session {
 public:
-    Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child,
-            OutputReader& output, int terminalFd, int redrawFd, Screen& screen)
-        : display_(display), scrollback_(scrollback), model_(model), child_(child),
-          output_(output), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen),
-          lastScrollback_us_(monotonicUs()) {}
+    Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child, OutputReader& output,
+            int terminalFd, int redrawFd, Screen& screen)
+        : display_(display), scrollback_(scrollback), model_(model), child_(child), output_(output),
+          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), lastScrollback_us_(monotonicUs()) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -69,7 +68,7 @@ private:
     int64_t lastFrame_us_ = 0;
     int64_t lastScrollback_us_ = 0;
     uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
-    uint64_t rowsSent_ = 0; // of those scrolled off, the ones the scrollback has had
+    uint64_t rowsSent_ = 0;        // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
 };
 
@@ -126,15 +125,11 @@ void Session::takeOutput() {
     }
 }
 
-bool Session::frameDue() const {
-    return somethingToShow() && monotonicUs() - lastFrame_us_ >= frameInterval_us;
-}
+bool Session::frameDue() const { return somethingToShow() && monotonicUs() - lastFrame_us_ >= frameInterval_us; }
 
 // Changed cells or cursor, or rows scrolled off that the scrollback has
 // not had yet.
-bool Session::somethingToShow() const {
-    return model_.changed() || rowsSent_ != model_.scrolledOff();
-}
+bool Session::somethingToShow() const { return model_.changed() || rowsSent_ != model_.scrolledOff(); }
 
 void Session::forwardKeys() {
     char buffer[256];
@@ -203,8 +198,7 @@ std::string folderOfRunningProgram() {
 
 } // namespace
 
-PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd,
-                                       Scrollback* scrollback)
+PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback)
     : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
@@ -217,8 +211,8 @@ Text PosixCommandRunner::defaultInterpreter() const {
     return Text(reinterpret_cast<const uint8_t*>(path.data()), path.size());
 }
 
-CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen,
-                                     Position& cursor, CommandKeys& keys) {
+CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, Screen& screen, Position& cursor,
+                                     CommandKeys& keys) {
     Launch launch(interpreter, tail);
     CommandScreen model(display_, screen.attribute());
     if (!model.ready()) return CommandStart::outOfMemory;

@@ -18,8 +18,7 @@ public:
     // display must be drawn again whole (a resize, a return from a stop):
     // the frame is then shown at once, and the display's present empties it.
     // Without a scrollback, rows scrolled off are dropped.
-    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1,
-                       Scrollback* scrollback = nullptr);
+    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1, Scrollback* scrollback = nullptr);
 
     // COMMAND.COM beside the running program, else in the folder that the
     // installation puts it in, found from the program's own folder.

@@ -24,9 +24,7 @@ namespace {
 // round; swapping bits 0 and 2 converts either way.
 constexpr uint8_t swappedOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-uint8_t swapColourOrder(uint8_t colour) {
-    return static_cast<uint8_t>((colour & 8) | swappedOrder[colour & 7]);
-}
+uint8_t swapColourOrder(uint8_t colour) { return static_cast<uint8_t>((colour & 8) | swappedOrder[colour & 7]); }
 
 struct Rgb {
     int red = 0;
@@ -37,10 +35,9 @@ struct Rgb {
 // The 16 colours of the PC text mode, for colours given as RGB or from
 // the 256-colour cube, which have to be shown as the nearest of them.
 constexpr Rgb pcPalette[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 uint8_t nearestPcColour(Rgb rgb) {
@@ -103,8 +100,7 @@ struct CommandScreenEvents {
     static int setPenAttribute(VTermAttr attribute, VTermValue* value, void* user);
     static int setTermProp(VTermProp prop, VTermValue* value, void* user);
     static int bell(void* user);
-    static int setLineInfo(int row, const VTermLineInfo* newInfo, const VTermLineInfo* oldInfo,
-                           void* user);
+    static int setLineInfo(int row, const VTermLineInfo* newInfo, const VTermLineInfo* oldInfo, void* user);
     static void reply(const char* bytes, size_t count, void* user);
 
     static const VTermStateCallbacks table;
@@ -112,8 +108,8 @@ struct CommandScreenEvents {
 
 // No pen to start (the pen's attributes come one by one) and no resize.
 const VTermStateCallbacks CommandScreenEvents::table = {
-    &putGlyph, &moveCursor,  &scrollRect, &moveRect, &erase,       nullptr,
-    &setPenAttribute, &setTermProp, &bell, nullptr,   &setLineInfo,
+    &putGlyph,        &moveCursor,  &scrollRect, &moveRect, &erase,       nullptr,
+    &setPenAttribute, &setTermProp, &bell,       nullptr,   &setLineInfo,
 };
 
 // The glyph takes the pen. This runs for every character the command
@@ -140,15 +136,13 @@ int CommandScreenEvents::putOtherGlyph(VTermGlyphInfo* info, VTermPos pos, void*
     CommandScreen::PenCell* row = self.cells_[self.rowSlot_[pos.row]];
     if (info->chars[0] == 0) {
         row[pos.col].character = ' ';
-        row[pos.col].flags = static_cast<uint8_t>(
-            (row[pos.col].flags & ~CommandScreen::protectedFlag) |
-            (info->protected_cell ? CommandScreen::protectedFlag : 0));
+        row[pos.col].flags = static_cast<uint8_t>((row[pos.col].flags & ~CommandScreen::protectedFlag) |
+                                                  (info->protected_cell ? CommandScreen::protectedFlag : 0));
     } else {
         row[pos.col] = info->protected_cell ? self.protectedPen_ : self.glyphPen_;
         row[pos.col].character = pcCharacter(info->chars[0]);
     }
-    for (int column = pos.col + 1; column < pos.col + info->width && column < Screen::columns;
-         ++column) {
+    for (int column = pos.col + 1; column < pos.col + info->width && column < Screen::columns; ++column) {
         row[column].character = ' ';
     }
     self.dirtyRows_ |= 1U << pos.row;
@@ -169,8 +163,8 @@ int CommandScreenEvents::scrollRect(VTermRect rect, int downward, int rightward,
 }
 
 int CommandScreenEvents::moveRect(VTermRect dest, VTermRect src, void* user) {
-    of(user).moveCells(dest.start_row, src.start_row, dest.end_row - dest.start_row, dest.start_col,
-                       src.start_col, dest.end_col - dest.start_col);
+    of(user).moveCells(dest.start_row, src.start_row, dest.end_row - dest.start_row, dest.start_col, src.start_col,
+                       dest.end_col - dest.start_col);
     return 1;
 }
 
@@ -189,8 +183,7 @@ int CommandScreenEvents::setPenAttribute(VTermAttr attribute, VTermValue* value,
         self.penForeground_ = pcColour(self.state_, value->color, self.startAttribute_ & 0x0F);
         break;
     case VTERM_ATTR_BACKGROUND:
-        self.penBackground_ =
-            pcColour(self.state_, value->color, (self.startAttribute_ >> 4) & 0x07);
+        self.penBackground_ = pcColour(self.state_, value->color, (self.startAttribute_ >> 4) & 0x07);
         break;
     default: return 1;
     }
@@ -226,11 +219,9 @@ int CommandScreenEvents::bell(void* user) {
 }
 
 // A row turned double width keeps only the cells of its left half.
-int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo,
-                                     const VTermLineInfo* oldInfo, void* user) {
-    if (newInfo->doublewidth == oldInfo->doublewidth &&
-        newInfo->doubleheight == oldInfo->doubleheight)
-        return 1;
+int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo, const VTermLineInfo* oldInfo,
+                                     void* user) {
+    if (newInfo->doublewidth == oldInfo->doublewidth && newInfo->doubleheight == oldInfo->doubleheight) return 1;
     CommandScreen& self = of(user);
     self.markRows(row, row + 1);
     if (newInfo->doublewidth) self.erase(row, row + 1, Screen::columns / 2, Screen::columns, false);
@@ -240,13 +231,10 @@ int CommandScreenEvents::setLineInfo(int row, const VTermLineInfo* newInfo,
 // Answers the emulator gives to the command's questions (where is the
 // cursor, what terminal is this) go back to the command, and are noted,
 // so that those it leaves unread are never taken for keys.
-void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) {
-    of(user).answer(bytes, count);
-}
+void CommandScreenEvents::reply(const char* bytes, size_t count, void* user) { of(user).answer(bytes, count); }
 
 CommandScreen::CommandScreen(Display& display, uint8_t startAttribute)
-    : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)),
-      startAttribute_(startAttribute),
+    : display_(display), vt_(vterm_new(Screen::rows, Screen::columns)), startAttribute_(startAttribute),
       keptCells_(new (std::nothrow) unsigned char[keptRowCount * sizeof cells_[0]]),
       keptReversed_(new (std::nothrow) bool[keptRowCount]) {
     for (uint8_t row = 0; row < Screen::rows; ++row) rowSlot_[row] = row;
@@ -268,16 +256,14 @@ CommandScreen::~CommandScreen() {
 void CommandScreen::load(const Screen& screen, Position cursor) {
     for (uint8_t row = 0; row < Screen::rows; ++row) {
         for (uint8_t column = 0; column < Screen::columns; ++column) {
-            const Cell& cell = screen.cell(static_cast<uint8_t>(row + 1),
-                                           static_cast<uint8_t>(column + 1));
+            const Cell& cell = screen.cell(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1));
             at(row, column) = PenCell{pcCharacter(cp437ToUnicode[cell.character]),
                                       static_cast<uint8_t>(cell.attribute & 0x0F),
                                       static_cast<uint8_t>((cell.attribute >> 4) & 0x07),
                                       (cell.attribute & 0x80) != 0 ? blinkFlag : uint8_t{0}};
         }
     }
-    const std::string home =
-        "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
+    const std::string home = "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
     feed(home.data(), home.size());
     dirtyRows_ = 0;
     cursorChanged_ = false;
@@ -347,8 +333,7 @@ void CommandScreen::emulate(const char* bytes, size_t count) { vterm_input_write
 // libvterm repeats within the row, so no count beyond its width matters.
 void CommandScreen::repeat(uint32_t count) {
     if (lastGlyphWidth_ < 1) return; // nothing to repeat: the request is void
-    const std::string sequence =
-        "\x1b[" + std::to_string(count < Screen::columns ? count : Screen::columns) + "b";
+    const std::string sequence = "\x1b[" + std::to_string(count < Screen::columns ? count : Screen::columns) + "b";
     vterm_input_write(vt_, sequence.data(), sequence.size());
 }
 
@@ -386,8 +371,7 @@ void CommandScreen::takePlainLines(const char* bytes, size_t count) {
         const char* text = bytes;
         do {
             if (text != bytes) scrollUpOne();
-            const size_t length =
-                std::min<size_t>(static_cast<size_t>(lineEnd - text), Screen::columns);
+            const size_t length = std::min<size_t>(static_cast<size_t>(lineEnd - text), Screen::columns);
             PenCell* cells = cells_[rowSlot_[Screen::rows - 1]];
             for (size_t column = 0; column < length; ++column) {
                 cells[column] = glyphPen_;
@@ -439,18 +423,15 @@ void CommandScreen::markRows(int startRow, int endRow) {
 }
 
 void CommandScreen::updatePen() {
-    const uint8_t flags = static_cast<uint8_t>((penReverse_ ? reverseFlag : 0) |
-                                               (penBlink_ ? blinkFlag : 0));
-    glyphPen_ = PenCell{' ', static_cast<uint8_t>(penForeground_ | (penBold_ ? 8 : 0)),
-                        penBackground_, flags};
+    const uint8_t flags = static_cast<uint8_t>((penReverse_ ? reverseFlag : 0) | (penBlink_ ? blinkFlag : 0));
+    glyphPen_ = PenCell{' ', static_cast<uint8_t>(penForeground_ | (penBold_ ? 8 : 0)), penBackground_, flags};
     protectedPen_ = glyphPen_;
     protectedPen_.flags |= protectedFlag;
 }
 
 // Erased cells take the whole pen, as libvterm's screen erases them: a
 // blank in reverse shows the foreground colour. Only glyphs are protected.
-void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColumn,
-                          bool selective) {
+void CommandScreen::erase(int startRow, int endRow, int startColumn, int endColumn, bool selective) {
     if (startColumn < 0) startColumn = 0;
     if (endColumn > Screen::columns) endColumn = Screen::columns;
     if (startColumn >= endColumn) return; // beside a margin a rect can come empty
@@ -510,14 +491,10 @@ void CommandScreen::rowsScrolledOff(uint64_t first, uint32_t count, GridRow* row
 }
 
 // Rows are taken in the order that reads each before it is overwritten.
-void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn,
-                              int columns) {
-    const auto fits = [](int start, int count, int size) {
-        return start >= 0 && start + count <= size;
-    };
-    if (rows <= 0 || columns <= 0 || !fits(destRow, rows, Screen::rows) ||
-        !fits(srcRow, rows, Screen::rows) || !fits(destColumn, columns, Screen::columns) ||
-        !fits(srcColumn, columns, Screen::columns))
+void CommandScreen::moveCells(int destRow, int srcRow, int rows, int destColumn, int srcColumn, int columns) {
+    const auto fits = [](int start, int count, int size) { return start >= 0 && start + count <= size; };
+    if (rows <= 0 || columns <= 0 || !fits(destRow, rows, Screen::rows) || !fits(srcRow, rows, Screen::rows) ||
+        !fits(destColumn, columns, Screen::columns) || !fits(srcColumn, columns, Screen::columns))
         return;
     const bool upward = destRow <= srcRow;
     for (int i = 0; i < rows; ++i) {

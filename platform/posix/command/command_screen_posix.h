@@ -42,9 +42,7 @@ public:
     bool changed() const { return dirtyRows_ != 0 || cursorChanged_; }
     void copyInto(Screen& screen);
     Position cursor() const;
-    CursorShape cursorShape() const {
-        return cursorVisible_ ? CursorShape::underline : CursorShape::hidden;
-    }
+    CursorShape cursorShape() const { return cursorVisible_ ? CursorShape::underline : CursorShape::hidden; }
 
     // The rows scrolled off the top of the screen, as a terminal's
     // scrollback would take them: how many so far, and of the newest

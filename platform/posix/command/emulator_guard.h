@@ -53,8 +53,16 @@ public:
 
 private:
     enum class Stage : uint8_t {
-        text, escape, escapeIntermediate, csiLeader, csiParameters, csiIntermediates,
-        dcs, dcsEscape, string, stringEscape,
+        text,
+        escape,
+        escapeIntermediate,
+        csiLeader,
+        csiParameters,
+        csiIntermediates,
+        dcs,
+        dcsEscape,
+        string,
+        stringEscape,
     };
 
     // One byte; false when it is not to go on as it is (the byte was

@@ -27,8 +27,7 @@ void removeAnswers(std::string& unread, const std::vector<std::string>& answers)
     }
 }
 
-void decodeUnreadKeys(const uint8_t* bytes, size_t count, bool enterBecameLineFeed,
-                      CommandKeys& keys) {
+void decodeUnreadKeys(const uint8_t* bytes, size_t count, bool enterBecameLineFeed, CommandKeys& keys) {
     KeyDecoder decoder;
     keys.count = 0;
     for (size_t at = 0; at < count; at += decodeChunk) {

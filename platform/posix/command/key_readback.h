@@ -18,5 +18,4 @@ void removeAnswers(std::string& unread, const std::vector<std::string>& answers)
 // The bytes as the user's terminal sends keys; a line feed stands for the
 // Enter that the terminal's input processing turned into one. Whatever
 // does not fit is dropped, as a full keyboard buffer drops keys.
-void decodeUnreadKeys(const uint8_t* bytes, size_t count, bool enterBecameLineFeed,
-                      CommandKeys& keys);
+void decodeUnreadKeys(const uint8_t* bytes, size_t count, bool enterBecameLineFeed, CommandKeys& keys);

@@ -13,8 +13,14 @@ bool printable(uint8_t byte) { return static_cast<uint8_t>(byte - 0x20) < 0x5F; 
 // it was: BS, HT, LF, VT, FF, CR, BEL, and NUL, which is ignored.
 bool keepsModes(uint8_t control) {
     switch (control) {
-    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
-        return true;
+    case 0x00:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D: return true;
     default: return false;
     }
 }
@@ -24,10 +30,29 @@ bool keepsModes(uint8_t control) {
 // of them changes a mode.
 bool cellsOnlyFinal(uint8_t final) {
     switch (final) {
-    case 'm': case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H':
-    case 'f': case 'd': case '`': case 'J': case 'K': case 'X': case '@': case 'P': case 'L':
-    case 'M': case 'S': case 'T': case 'n': case 'c':
-        return true;
+    case 'm':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'f':
+    case 'd':
+    case '`':
+    case 'J':
+    case 'K':
+    case 'X':
+    case '@':
+    case 'P':
+    case 'L':
+    case 'M':
+    case 'S':
+    case 'T':
+    case 'n':
+    case 'c': return true;
     default: return false;
     }
 }

@@ -23,14 +23,25 @@ constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
 FileStatus statusOf(int error) {
     switch (error) {
-    case ENOENT: case ENOTDIR: case ELOOP: return FileStatus::pathNotFound;
-    case EACCES: case EPERM: case EISDIR: case EEXIST: return FileStatus::accessDenied;
-    case EMFILE: case ENFILE: return FileStatus::noFreeHandle;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP: return FileStatus::pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST: return FileStatus::accessDenied;
+    case EMFILE:
+    case ENFILE: return FileStatus::noFreeHandle;
     case EROFS: return FileStatus::writeProtected;
-    case ETXTBSY: case EBUSY: case EWOULDBLOCK: return FileStatus::sharingViolation;
-    case ENOSPC: case EDQUOT: case EFBIG: return FileStatus::diskFull;
+    case ETXTBSY:
+    case EBUSY:
+    case EWOULDBLOCK: return FileStatus::sharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileStatus::diskFull;
     case ENAMETOOLONG: return FileStatus::nameTooLong;
-    case ENODEV: case ENXIO: return FileStatus::unknownUnit;
+    case ENODEV:
+    case ENXIO: return FileStatus::unknownUnit;
 #ifdef ENOMEDIUM
     case ENOMEDIUM: return FileStatus::driveNotReady;
 #endif
@@ -140,7 +151,8 @@ FileStatus takeOpened(int fd, FileHandle& handle) {
     struct stat status {};
     FileStatus result = FileStatus::ok;
     if (::fstat(fd, &status) != 0) result = statusOf(errno);
-    else if (!S_ISREG(status.st_mode) || status.st_size > 0xFFFFFFFFll || fd > 0xFFFF) result = FileStatus::accessDenied;
+    else if (!S_ISREG(status.st_mode) || status.st_size > 0xFFFFFFFFll || fd > 0xFFFF)
+        result = FileStatus::accessDenied;
     else if (lockedByAnother(fd)) result = FileStatus::sharingViolation;
     if (result != FileStatus::ok) {
         ::close(fd);
@@ -214,7 +226,8 @@ void noteExisting(int fd, size_t count) {
     unfinished.fd = fd;
     unfinished.length = status.st_size;
     unfinished.writeAt = at;
-    const off_t overwritten = status.st_size - at < static_cast<off_t>(count) ? status.st_size - at : static_cast<off_t>(count);
+    const off_t overwritten = status.st_size - at < static_cast<off_t>(count) ? status.st_size - at
+                                                                              : static_cast<off_t>(count);
     const size_t wanted = overwritten > 0 ? static_cast<size_t>(overwritten) : 0;
     if (wanted > UnfinishedFile::keptCapacity) return; // cannot be put back: no record at all
     const ssize_t got = wanted > 0 ? ::pread(fd, unfinished.kept, wanted, at) : 0;
@@ -334,8 +347,8 @@ FileStatus PosixFileSystem::write(FileHandle handle, const uint8_t* bytes, uint1
     return result.error != 0 ? statusOf(result.error) : FileStatus::ok;
 }
 
-FileStatus PosixFileSystem::writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                                      const uint8_t* end, uint16_t endCount, uint16_t& written) {
+FileStatus PosixFileSystem::writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count, const uint8_t* end,
+                                      uint16_t endCount, uint16_t& written) {
     noteExisting(fdOf(handle), static_cast<size_t>(count) + endCount);
     const WriteResult result = writeBoth(fdOf(handle), bytes, count, end, endCount);
     written = static_cast<uint16_t>(result.written);

@@ -22,13 +22,12 @@ public:
     FileStatus size(FileHandle handle, uint32_t& bytes) override;
     FileStatus seek(FileHandle handle, uint32_t position) override;
     FileStatus read(FileHandle handle, uint8_t* into, uint16_t count, uint16_t& got) override;
-    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                     uint16_t& written) override;
+    FileStatus write(FileHandle handle, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
     // One writev. Until the line is whole, a signal that ends the program
     // first puts the file back: one this object created is removed, an
     // existing one gets back its length and the bytes the line overwrote.
-    FileStatus writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                         const uint8_t* end, uint16_t endCount, uint16_t& written) override;
+    FileStatus writeLine(FileHandle handle, const uint8_t* bytes, uint16_t count, const uint8_t* end,
+                         uint16_t endCount, uint16_t& written) override;
     FileStatus setLength(FileHandle handle, uint32_t length) override;
     FileStatus close(FileHandle handle) override;
     FileStatus remove(const FilePath& path) override;

@@ -36,7 +36,8 @@ bool PosixEnvironment::find(const char* name, Text& value) const {
 }
 
 PosixProcess::PosixProcess(std::function<void(Position)> giveBackConsole)
-    : giveBackConsole_(std::move(giveBackConsole)), inputRedirected_(isatty(0) == 0), outputRedirected_(isatty(1) == 0) {}
+    : giveBackConsole_(std::move(giveBackConsole)), inputRedirected_(isatty(0) == 0),
+      outputRedirected_(isatty(1) == 0) {}
 
 void PosixProcess::writeStandardOutput(const uint8_t* bytes, uint16_t count) { writeFully(1, bytes, count); }
 

@@ -22,9 +22,7 @@ constexpr char asciiStandIn[] =
     "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 static_assert(sizeof asciiStandIn == 257, "one stand-in for each code");
 
-bool isUtf8(const char* codeset) {
-    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
-}
+bool isUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0; }
 
 // One iconv conversion, its state reset first; false unless all of the
 // input converted and fitted.

@@ -478,7 +478,7 @@ void FrameBuilder::Painter::setAttribute(uint8_t attribute) {
 void FrameBuilder::Painter::moveTo(int row, int column) {
     if (state.at.row == row && state.at.column == column) return;
     std::string best = row == 1 && column == 1 && !codes_.home.empty() ? codes_.home
-                                                                        : codes_.cursorTo.code(row - 1, column - 1);
+                                                                       : codes_.cursorTo.code(row - 1, column - 1);
     std::string relative;
     if (state.at.row != 0 && relativeMove(row, column, relative) && relative.size() < best.size()) {
         best.swap(relative);

@@ -63,9 +63,11 @@ KeyPress printableKey(uint8_t c) { return KeyPress{c, keyScan(c)}; }
 KeyPress controlKey(uint8_t code) {
     switch (code) {
     case character::none: return KeyPress{character::none, scan::digit2};
-    case character::backspace: case delByte: return KeyPress{character::backspace, scan::backspace};
+    case character::backspace:
+    case delByte: return KeyPress{character::backspace, scan::backspace};
     case character::tab: return KeyPress{character::tab, scan::tab};
-    case character::lineFeed: case character::enter: return KeyPress{character::enter, scan::enter};
+    case character::lineFeed:
+    case character::enter: return KeyPress{character::enter, scan::enter};
     case character::esc: return KeyPress{character::esc, scan::esc};
     case character::ctrlBackslash: return KeyPress{code, keyScan('\\')};
     case character::ctrlRightBracket: return KeyPress{code, keyScan(']')};
@@ -91,12 +93,18 @@ KeyPress altKey(uint8_t c) {
 int ctrlCode(uint8_t c) {
     if (isLetter(c)) return (c & 0x1F);
     switch (c) {
-    case '2': case '@': return character::none;
-    case '[': case '{': return character::esc;
-    case '\\': case '|': return character::ctrlBackslash;
-    case ']': case '}': return character::ctrlRightBracket;
-    case '6': case '^': return character::ctrlCaret;
-    case '-': case '_': return character::ctrlUnderscore;
+    case '2':
+    case '@': return character::none;
+    case '[':
+    case '{': return character::esc;
+    case '\\':
+    case '|': return character::ctrlBackslash;
+    case ']':
+    case '}': return character::ctrlRightBracket;
+    case '6':
+    case '^': return character::ctrlCaret;
+    case '-':
+    case '_': return character::ctrlUnderscore;
     default: return -1;
     }
 }
@@ -194,7 +202,7 @@ constexpr uint32_t kittyKeypadDelete = 57426;
 
 // The PC scan code of a modifier or lock key that kitty reports.
 uint8_t modifierScan(uint32_t code) {
-    constexpr uint8_t leftSide[] = {scan::leftShift, scan::ctrl, scan::alt,
+    constexpr uint8_t leftSide[] = {scan::leftShift,   scan::ctrl,        scan::alt,
                                     scan::leftWindows, scan::leftWindows, scan::leftWindows};
     constexpr uint8_t lockKeys[] = {scan::capsLock, scan::scrollLock, scan::numLock};
     if (code >= kittyCapsLock && code <= kittyNumLock) return lockKeys[code - kittyCapsLock];
@@ -212,7 +220,8 @@ Decoded specialCodePoint(uint32_t code, const Mods& mods) {
         if (mods.alt || mods.ctrl) return press(KeyPress{0, mods.alt ? scan::altTab : scan::ctrlTab});
         return press(controlKey(character::tab));
     case character::esc: return press(KeyPress{mods.alt ? character::none : character::esc, scan::esc});
-    case character::backspace: case delByte:
+    case character::backspace:
+    case delByte:
         if (mods.alt) return press(KeyPress{0, scan::backspace});
         if (mods.ctrl) return press(KeyPress{character::ctrlBackspace, scan::backspace});
         return press(controlKey(character::backspace));
@@ -231,8 +240,8 @@ Decoded asciiCodePoint(uint8_t c, const Mods& mods, uint32_t text) {
 
 Decoded keypadCodePoint(uint32_t code, const Mods& mods) {
     constexpr char keypadChars[] = "0123456789./*-+\r=,";
-    constexpr uint8_t keypadNav[] = {scan::left, scan::right, scan::up, scan::down, scan::pageUp,
-                                     scan::pageDown, scan::home, scan::end, scan::insert, scan::del};
+    constexpr uint8_t keypadNav[] = {scan::left,     scan::right, scan::up,  scan::down,   scan::pageUp,
+                                     scan::pageDown, scan::home,  scan::end, scan::insert, scan::del};
     if (code >= kittyKeypadLeft) return press(withModifiers(keypadNav[code - kittyKeypadLeft], mods));
     const auto c = static_cast<uint8_t>(keypadChars[code - kittyKeypad0]);
     return c == '\r' ? specialCodePoint(character::enter, mods) : asciiCodePoint(c, mods, 0);
@@ -295,10 +304,16 @@ Decoded letterSequence(uint8_t introducer, uint8_t finalByte, const Mods& mods) 
 
 Decoded csiSequence(uint8_t finalByte, const Params& params) {
     switch (finalByte) {
-    case '~': case '$': case '^': case '@': return tildeSequence(finalByte, params);
+    case '~':
+    case '$':
+    case '^':
+    case '@': return tildeSequence(finalByte, params);
     case 'u': return codePointKey(params.at(0), modsFrom(params.at(1), params.at(1, 1)), params.at(2));
     case 'Z': return tableKey('[', 0, 'Z', Mods{});
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
         // CSI row;col R is also a cursor position report: only row 1 is a key.
         if (params.at(0) > 1) return nothing;
         [[fallthrough]];
@@ -312,7 +327,8 @@ Decoded ss3Sequence(uint8_t finalByte, const Params& params) {
     const Mods mods = modsFrom(params.count >= 2 ? params.at(1) : params.at(0), params.at(1, 1));
     if (finalByte == 'M') return specialCodePoint(character::enter, mods);
     if (finalByte == 'X') return press(printableKey('='));
-    if (finalByte >= 'j' && finalByte <= 'y') return press(printableKey(static_cast<uint8_t>(keypadChars[finalByte - 'j'])));
+    if (finalByte >= 'j' && finalByte <= 'y')
+        return press(printableKey(static_cast<uint8_t>(keypadChars[finalByte - 'j'])));
     if (finalByte >= 'a' && finalByte <= 'd') {
         Mods ctrl;
         ctrl.ctrl = true;
@@ -329,9 +345,7 @@ void KeyDecoder::feed(const uint8_t* bytes, size_t count) {
 
 void KeyDecoder::endOfRead() { escapeEndedRead_ = state_ == State::escape && !inPaste_; }
 
-bool KeyDecoder::pending() const {
-    return state_ != State::ground || utf8Missing_ > 0 || inPaste_;
-}
+bool KeyDecoder::pending() const { return state_ != State::ground || utf8Missing_ > 0 || inPaste_; }
 
 void KeyDecoder::timeout() {
     utf8Missing_ = 0;
@@ -454,7 +468,8 @@ void KeyDecoder::finishSequence(uint8_t finalByte) {
     case Effect::press: pushPress(decoded.key); break;
     case Effect::modifier: push(KeyEvent{KeyEvent::Kind::modifierOnly, decoded.key}); break;
     case Effect::pasteStart: inPaste_ = true; break;
-    case Effect::pasteEnd: case Effect::nothing: break;
+    case Effect::pasteEnd:
+    case Effect::nothing: break;
     }
 }
 

@@ -49,9 +49,9 @@ public:
     int64_t holdDeadline_ms() const { return heldSince_ms_ + holdLimit_ms; }
     bool holding() const { return heldCount_ > 0; }
 
-    bool keyReporting() const { return keyReporting_; } // CSI ? flags u came
+    bool keyReporting() const { return keyReporting_; }  // CSI ? flags u came
     ModeState metaEscape() const { return metaEscape_; } // CSI ? 1036 ; state $ y
-    bool complete() const { return complete_; }         // CSI ? ... c came: nothing more will
+    bool complete() const { return complete_; }          // CSI ? ... c came: nothing more will
 
 private:
     void take(uint8_t byte, int64_t now_ms, std::vector<uint8_t>& keys);

@@ -20,7 +20,8 @@ void statPathOf(pid_t pid, char (&path)[32]) {
     const char prefix[] = "/proc/";
     const char suffix[] = "/stat";
     size_t at = 0;
-    for (const char c : prefix) if (c != 0) path[at++] = c;
+    for (const char c : prefix)
+        if (c != 0) path[at++] = c;
     while (count > 0) path[at++] = digits[--count];
     for (const char c : suffix) path[at++] = c; // the terminating NUL included
 }

@@ -106,9 +106,7 @@ std::string xtermAttribute(uint8_t attribute) {
     return out + "m";
 }
 
-bool brightThroughBold(const TerminalCodes& codes) {
-    return !codes.setForeground.empty() && codes.colors < 16;
-}
+bool brightThroughBold(const TerminalCodes& codes) { return !codes.setForeground.empty() && codes.colors < 16; }
 
 // The colour number the terminal is given for the attribute's foreground.
 int foregroundNumber(const TerminalCodes& codes, uint8_t attribute) {

@@ -107,7 +107,7 @@ struct TerminalCodes {
     ParameterCode setForeground;
     ParameterCode setBackground;
     int colors = 16;
-    std::string bold;  // the bright foregrounds where there are fewer than 16 colours
+    std::string bold; // the bright foregrounds where there are fewer than 16 colours
     std::string blink;
 
     // Shorter ways about the screen; each is empty where the terminal

@@ -224,8 +224,8 @@ void PosixTerminal::keepScrolledRows(const Screen& screen) {
     GridRow rows[Screen::viewportRows];
     for (int row = 0; row < count; ++row) {
         for (int column = 0; column < Screen::columns; ++column) {
-            rows[row].cells[column] = lastScreen_.cell(static_cast<uint8_t>(row + 1),
-                                                       static_cast<uint8_t>(column + 1));
+            rows[row].cells[column] =
+                lastScreen_.cell(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1));
         }
     }
     builder_->scrollOff(rows, static_cast<size_t>(count), frame_);

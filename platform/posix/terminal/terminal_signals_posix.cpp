@@ -29,8 +29,8 @@ namespace {
 
 // Signals whose default action does not end the process; SIGXFSZ is
 // ignored from the start (a write past the size limit fails instead).
-constexpr int survivedSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
-                                   SIGCHLD, SIGURG,  SIGWINCH, SIGXFSZ};
+constexpr int survivedSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN,  SIGTTOU,
+                                   SIGCONT, SIGCHLD, SIGURG,  SIGWINCH, SIGXFSZ};
 
 // Every other signal ends the process when it comes, the real-time ones
 // included, and each of them must give the terminal back first.
@@ -92,7 +92,7 @@ void wake() {
 }
 
 void setHandler(int signal, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     action.sa_mask = state.blockedInHandlers;
@@ -137,7 +137,7 @@ void onStop(int signal) {
         return;
     }
     giveBack();
-    struct sigaction standard{};
+    struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     sigaction(signal, &standard, nullptr);

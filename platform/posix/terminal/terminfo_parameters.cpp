@@ -91,7 +91,9 @@ void Filler::step() {
     case 'P':
     case 'g': {
         const char name = *at_;
-        int* slot = name >= 'a' && name <= 'z' ? &dynamic_[name - 'a'] : name >= 'A' && name <= 'Z' ? &fixed_[name - 'A'] : nullptr;
+        int* slot = name >= 'a' && name <= 'z'   ? &dynamic_[name - 'a']
+                    : name >= 'A' && name <= 'Z' ? &fixed_[name - 'A']
+                                                 : nullptr;
         if (slot == nullptr) return;
         ++at_;
         if (code == 'P') *slot = pop();
@@ -162,7 +164,8 @@ void Filler::conversion() {
     format += kind == 's' ? 'd' : kind;
     char text[widest + 16];
     const int length = std::snprintf(text, sizeof text, format.c_str(), pop());
-    if (length > 0) out_.append(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+    if (length > 0)
+        out_.append(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
 }
 
 // A width or precision, kept to `widest`: a pattern that asked for a

@@ -35,9 +35,9 @@ private:
     // Where one kind of capability lies in the file: a standard one by its
     // place, an extended one by its name.
     struct Table {
-        size_t at = 0;     // the values (flags, numbers, string offsets)
+        size_t at = 0; // the values (flags, numbers, string offsets)
         int count = 0;
-        size_t texts = 0;  // strings: the table their offsets count from
+        size_t texts = 0; // strings: the table their offsets count from
         size_t textsEnd = 0;
     };
     bool parse();

@@ -54,8 +54,12 @@ TEST(KeyTranslation, KeysGiveTheBiosEntries) {
 
 TEST(KeyTranslation, KeysThatAddNothingStillGoDown) {
     const ConsoleKey keys[] = {
-        down(0x10, 0x2A, 0, cs::shift), down(0x11, 0x1D, 0, cs::leftCtrl), down(0x12, 0x38, 0, cs::leftAlt),
-        down(0x14, 0x3A, 0), down(0x90, 0x45, 0), down(0xA1, 0x36, 0, cs::shift),
+        down(0x10, 0x2A, 0, cs::shift),
+        down(0x11, 0x1D, 0, cs::leftCtrl),
+        down(0x12, 0x38, 0, cs::leftAlt),
+        down(0x14, 0x3A, 0),
+        down(0x90, 0x45, 0),
+        down(0xA1, 0x36, 0, cs::shift),
         down(0xDD, 0x1B, 0x20AC), // a character code page 437 lacks
         down('5', 0x06, 0, cs::leftCtrl),
     };
@@ -84,8 +88,8 @@ TEST(KeyTranslation, AltWithPunctuationIsAnEntryTheBufferDrops) {
 // Keys typed ahead are handed to a command as key records; each must read
 // back as the same entry.
 TEST(KeyTranslation, EntriesGoBackAsRecordsOfTheSameKey) {
-    const KeyPress keys[] = {{'a', 0x1E}, {'Z', 0x2C}, {13, 0x1C}, {' ', 0x39}, {130, 0x12}, {0, 0x3B},
-                             {0, 0x54}, {0, 0x8C}, {0, 0x73}, {0, 0x0F}, {0, 0x2D}, {0, 0x78}, {0, 0x00}};
+    const KeyPress keys[] = {{'a', 0x1E}, {'Z', 0x2C}, {13, 0x1C}, {' ', 0x39}, {130, 0x12}, {0, 0x3B}, {0, 0x54},
+                             {0, 0x8C},   {0, 0x73},   {0, 0x0F},  {0, 0x2D},   {0, 0x78},   {0, 0x00}};
     for (const KeyPress& key : keys) {
         ConsoleKey record;
         ASSERT_TRUE(consoleKeyFor(key, record)) << int(key.charCode) << "/" << int(key.scanCode);
