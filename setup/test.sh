@@ -35,10 +35,12 @@ if [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
     export CMAKE_BUILD_PARALLEL_LEVEL
 fi
 
-# The unit tests, the freestanding core, the layers and the end-to-end
-# runs in tmux; then the installed program and the .deb, each run from
-# where it lies, and the manual page checked by groff.
+# The layout of the C and C++ sources; the unit tests, the freestanding
+# core, the layers and the end-to-end runs in tmux; then the installed
+# program and the .deb, each run from where it lies, and the manual page
+# checked by groff.
 host() {
+    sh "$repo/tests/style/check_format.sh" "$repo"
     "$repo/setup/build.sh"
     ctest --preset dev
     "$repo/tests/package/check.sh" "$repo/build/dev"
