@@ -3,6 +3,7 @@
 
 #include "console/file_name.h"
 #include "platform/common/cp437.h"
+#include "platform/common/host_names.h"
 
 namespace starter {
 
@@ -18,14 +19,6 @@ struct Spelling {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder == ".") return name;
@@ -75,18 +68,6 @@ public:
     [[noreturn]] void fail(Failure, FailureSite) override { throw NameFailure{}; }
 };
 
-// The components of a full PC name ("GAMES\DOOM\X.WAD") as host parts.
-std::vector<std::string> hostParts(const Text& components) {
-    std::vector<std::string> parts(1);
-    for (uint16_t i = 0; i < components.length(); ++i) {
-        const uint8_t byte = components[i];
-        if (byte == '\\') parts.emplace_back();
-        else if (byte < 0x80) parts.back() += static_cast<char>(byte);
-        else appendUtf8(parts.back(), cp437ToUnicode[byte]);
-    }
-    return parts;
-}
-
 bool normalised(const std::string& name, char drive, FilePath& path) {
     std::string bytes;
     if (!cp437FromUtf8(name, bytes) || bytes.empty() || bytes.size() > Text::maxLength) return false;
@@ -105,7 +86,7 @@ std::optional<Spelling> shortSpelling(const std::string& name, const HostRoots& 
             if (!placeOnDrive(static_cast<char>(path.drive), path.fromRoot, roots, *spelling)) spelling.reset();
             else spelling->parts.assign(path.levelsUp, "..");
             if (spelling) {
-                for (std::string& part : hostParts(path.components)) spelling->parts.push_back(part);
+                for (std::string& part : hostNamesOf(path.components)) spelling->parts.push_back(part);
             }
         }
     } catch (const NameFailure&) {

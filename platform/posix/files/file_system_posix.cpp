@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/cp437.h"
+#include "platform/common/host_names.h"
 #include "platform/posix/fatal_cleanup_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
@@ -53,30 +53,6 @@ FileStatus statusOf(int error) {
 }
 
 int fdOf(FileHandle handle) { return static_cast<int>(handle); }
-
-// The components as the host spells names: code page 437 made UTF-8.
-std::vector<std::string> hostNames(const Text& components) {
-    std::vector<std::string> names;
-    if (components.empty()) return names;
-    names.emplace_back();
-    for (uint16_t i = 0; i < components.length(); ++i) {
-        const uint8_t byte = components[i];
-        if (byte == '\\') names.emplace_back();
-        else if (byte < 0x80) names.back() += static_cast<char>(byte);
-        else appendUtf8(names.back(), cp437ToUnicode[byte]);
-    }
-    return names;
-}
-
-char foldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
-    }
-    return true;
-}
 
 // The entry of directory that name finds: the name itself when it exists
 // as spelled, else the first in byte order that differs only in letter
@@ -271,7 +247,7 @@ FileStatus hostPathOf(const FilePath& path, std::string& host) {
     if (path.drive != hostDrive) return FileStatus::noSuchDrive;
     std::string directory;
     if (FileStatus status = startDirectory(path, directory); status != FileStatus::ok) return status;
-    const std::vector<std::string> names = hostNames(path.components);
+    const std::vector<std::string> names = hostNamesOf(path.components);
     for (size_t i = 0; i + 1 < names.size(); ++i) {
         std::string entry;
         if (FileStatus status = findEntry(directory, names[i], entry); status != FileStatus::ok) return status;
