@@ -5,12 +5,6 @@
 # one, and else says so and stops.
 set -eu
 locale -a 2>/dev/null | grep -qix 'en_US\.iso88591' && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-    run=""
-elif command -v sudo >/dev/null 2>&1; then
-    run="sudo"
-else
-    echo "The locale en_US.ISO-8859-1 is missing (run this again as root to generate it)" >&2
-    exit 1
-fi
+missing_what="The locale en_US.ISO-8859-1 is missing (run this again as root to generate it)"
+. "$(dirname "$0")/as_root.sh"
 $run localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1

@@ -10,14 +10,8 @@ for package in "$@"; do
 done
 [ -z "$missing" ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-    run=""
-elif command -v sudo >/dev/null 2>&1; then
-    run="sudo"
-else
-    echo "Missing Debian packages:$missing (run this again as root to install them)" >&2
-    exit 1
-fi
+missing_what="Missing Debian packages:$missing (run this again as root to install them)"
+. "$(dirname "$0")/as_root.sh"
 echo "Installing:$missing"
 # Another install running at the same time holds dpkg's lock: wait for it
 # rather than fail.
