@@ -51,9 +51,7 @@ bool EmulatorGuard::takeControl(uint8_t byte) {
     if (cancels(byte)) {
         stage_ = Stage::text;
     } else if (byte == escapeByte) {
-        stage_ = Stage::escape;
-        alignmentPrefix_ = false;
-        otherIntermediate_ = false;
+        startEscape();
     }
     return byte < 0x20;
 }
@@ -83,6 +81,12 @@ bool EmulatorGuard::takeEscape(uint8_t byte, EmulatorSink& sink) {
     flush(sink);
     sink.align(current_);
     return false;
+}
+
+void EmulatorGuard::startEscape() {
+    stage_ = Stage::escape;
+    alignmentPrefix_ = false;
+    otherIntermediate_ = false;
 }
 
 void EmulatorGuard::startCsi() {
@@ -140,9 +144,7 @@ bool EmulatorGuard::takeString(uint8_t byte, EmulatorSink& sink) {
             stage_ = Stage::text;
             return true;
         }
-        stage_ = Stage::escape;
-        alignmentPrefix_ = false;
-        otherIntermediate_ = false;
+        startEscape();
         return take(byte, sink);
     }
     if (cancels(byte) || byte == bell) stage_ = Stage::text;
@@ -158,9 +160,7 @@ bool EmulatorGuard::takeString(uint8_t byte, EmulatorSink& sink) {
 bool EmulatorGuard::takeDcs(uint8_t byte, EmulatorSink& sink) {
     if (stage_ == Stage::dcsEscape) {
         if (byte != '\\') {
-            stage_ = Stage::escape;
-            alignmentPrefix_ = false;
-            otherIntermediate_ = false;
+            startEscape();
             return take(byte, sink);
         }
         endDcs(current_, sink);

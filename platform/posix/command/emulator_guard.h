@@ -78,6 +78,7 @@ private:
     bool takeDcs(uint8_t byte, EmulatorSink& sink);
     void endDcs(const char* terminator, EmulatorSink& sink);
     bool requestKnown() const;
+    void startEscape();
     void startCsi();
 
     // The bytes of the current feed that go on as they are, and the one
