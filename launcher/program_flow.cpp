@@ -38,7 +38,9 @@ void drawWelcomeScreen(Console& console) {
     console.printLine("");
     console.printLine("");
     console.printLine("");
-    console.printLine("P.S. Keep DOOM2.EXE and your PWAD files in this directory, and have fun!");
+    // Where the engine lies differs from host to host; the PWAD prompt and
+    // its listing work in the current folder on all of them.
+    console.printLine("P.S. Keep your PWAD files in this directory, and have fun!");
 }
 
 void clearAllSettings(Console& console, LaunchSettings& settings) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The architecture table of README.md is the rule: every quoted #include of
-a source file names a file of its own folder or of a folder its row lets it
-include, every folder of the tree with sources has a row, and the rows allow
-includes one way only, with no folder reachable from itself.
+"""The architecture table of doc/architecture.md is the rule: every quoted
+#include of a source file names a file of its own folder or of a folder its
+row lets it include, every folder of the tree with sources has a row, and
+the rows allow includes one way only, with no folder reachable from itself.
 
 With --targets LAYER_MAP (written by CMake's portalix_finish_targets into
 the build folder), the libraries follow the same rule: a target whose
@@ -21,14 +21,15 @@ import sys
 SOURCE_SUFFIXES = {".h", ".cpp", ".c", ".S"}
 # Not sources of the tree: build folders and those of tools.
 SKIPPED_FOLDERS = re.compile(r"^(build[^/]*|\.[^/]*)/")
+TABLE = "doc/architecture.md"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
-def read_table(readme):
+def read_table(document):
     """folder -> set of folders it may include, or None for anything."""
     rules = {}
     in_table = False
-    for line in readme.read_text(encoding="utf-8").splitlines():
+    for line in document.read_text(encoding="utf-8").splitlines():
         if line.startswith("| folder |"):
             in_table = True
             continue
@@ -165,9 +166,10 @@ def main():
         map_path = pathlib.Path(arguments[at + 1])
         del arguments[at:at + 2]
     root = pathlib.Path(arguments[0] if arguments else ".").resolve()
-    rules = read_table(root / "README.md")
+    table = root / TABLE
+    rules = read_table(table) if table.is_file() else {}
     if not rules:
-        print("README.md has no architecture table")
+        print(f"{TABLE} has no architecture table")
         return 1
     errors = cycle_errors(rules) + include_errors(root, rules)
     if map_path is not None:

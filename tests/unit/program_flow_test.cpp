@@ -36,7 +36,7 @@ TEST_F(ProgramFlow, WelcomeScreenTextsAndColours) {
                                "\n\n"
                                "Press a key to get on with it.\n"
                                "\n\n\n"
-                               "P.S. Keep DOOM2.EXE and your PWAD files in this directory, and have fun!\n"
+                               "P.S. Keep your PWAD files in this directory, and have fun!\n"
                                "\n");
     EXPECT_EQ(attributeAt(1, 26), 0x0E);
     EXPECT_EQ(attributeAt(1, 28), 0x09);
