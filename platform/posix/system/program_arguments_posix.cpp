@@ -25,7 +25,8 @@ const char usageText[] =
     "  --version      show the version and end\n"
     "\n"
     "A value may also follow its option after \"=\" (--engine=NAME).\n"
-    "See portalix(1) for the menus, the keys and the environment.\n";
+    "See the manual page (man portalix) for the menus, the keys and the\n"
+    "environment.\n";
 
 // getopt_long's answers for our options; 1 is its answer for a word that
 // is not an option, ':' for an option without its value, '?' for the rest.
