@@ -55,7 +55,7 @@ int failedStartup(TerminalOpening opening) {
 
 int main(int argc, char** argv) {
     prepareProcess();
-    const ArgumentsAnswer arguments = answerArguments(argc, argv);
+    const ArgumentsAnswer arguments = answerArguments(argc, argv, PORTALIX_VERSION);
     if (!arguments.runLauncher) return arguments.exitCode;
     // The game starter is a command of its own: the choices reach it as
     // the variables it reads.

@@ -165,10 +165,3 @@ NameVerdict normaliseFileName(const Text& name, uint8_t currentDrive, FilePath& 
     path = static_cast<FilePath&&>(result);
     return NameVerdict::ok;
 }
-
-uint16_t fullPathLength(const FilePath& path) {
-    Resolution resolution;
-    resolution.levelsUp = path.levelsUp;
-    resolution.keptLength = path.components.length();
-    return static_cast<uint16_t>(fullLength(path.fromRoot, resolution));
-}

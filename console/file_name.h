@@ -29,7 +29,3 @@ enum class NameVerdict : uint8_t {
 // current directory are the file system's to answer, not the name's.
 NameVerdict normaliseFileName(const Text& name, uint8_t currentDrive, FilePath& path,
                               FailureSite site = FailureSite::here());
-
-// The length of the full path as the user's name makes it: the drive, "\",
-// a "..\" for each level up, and the components.
-uint16_t fullPathLength(const FilePath& path);

@@ -1,24 +1,39 @@
 #include "editors/difficulty_menu.h"
 
+#include "console/menu_line.h"
+
 namespace {
+
+struct DifficultyEntry {
+    const char* key;
+    const char* label;
+    const char* skill; // what the key adds
+};
+
+constexpr DifficultyEntry difficultyEntries[] = {
+    {"1", "I'm too young to die.", " -SKILL 1"},
+    {"2", "Hey, not too rough.", " -SKILL 2"},
+    {"3", "Hurt me plenty.", " -SKILL 3"},
+    {"4", "Ultra-Violence.", " -SKILL 4"},
+    {"5", "NIGHTMARE!", " -SKILL 5"},
+};
+constexpr uint8_t keyColumns = 3;
 
 void drawDifficultyMenu(Console& console) {
     console.clearScreen();
     console.printLine("Please choose a difficulty level.");
     console.printLine("");
-    console.printLine("1) I'm too young to die.");
-    console.printLine("2) Hey, not too rough.");
-    console.printLine("3) Hurt me plenty.");
-    console.printLine("4) Ultra-Violence.");
-    console.printLine("5) NIGHTMARE!");
+    for (const DifficultyEntry& entry : difficultyEntries) {
+        MenuLine line;
+        line.addEntry(entry.key, entry.label, keyColumns);
+        console.printLine(line.text());
+    }
 }
 
 // The text for a skill key, or nothing for any other key.
 const char* skillFor(const Text& key) {
-    static const char* const skills[] = {" -SKILL 1", " -SKILL 2", " -SKILL 3", " -SKILL 4", " -SKILL 5"};
-    static const char* const keys[] = {"1", "2", "3", "4", "5"};
-    for (int i = 0; i < 5; ++i) {
-        if (key == keys[i]) return skills[i];
+    for (const DifficultyEntry& entry : difficultyEntries) {
+        if (key == entry.key) return entry.skill;
     }
     return nullptr;
 }

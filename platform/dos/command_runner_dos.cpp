@@ -34,15 +34,15 @@ struct BlankFcb {
 };
 
 // The tail as DOS has it: its length, the bytes, and a carriage return
-// that the length does not count.
+// that the length does not count. Only for a tail of at most longestTail
+// characters: run starts no command with a longer one.
 struct CommandTail {
     uint8_t bytes[1 + longestTail + 1] = {};
 
     explicit CommandTail(const Text& tail) {
-        const uint16_t length = tail.length() < longestTail ? tail.length() : longestTail;
-        bytes[0] = static_cast<uint8_t>(length);
-        for (uint16_t i = 0; i < length; ++i) bytes[1 + i] = tail[i];
-        bytes[1 + length] = carriageReturn;
+        bytes[0] = static_cast<uint8_t>(tail.length());
+        for (uint16_t i = 0; i < tail.length(); ++i) bytes[1 + i] = tail[i];
+        bytes[1 + tail.length()] = carriageReturn;
     }
 };
 

@@ -62,6 +62,14 @@ size_t spelledOut(const FilePath& path, uint8_t* out) {
     return count + path.components.length();
 }
 
+// Spelled out, the full path of a name not from the root lacks only the
+// "\" of the current directory, whose own folders do not count.
+void checkFits(const FilePath& path) {
+    uint8_t spelled[2 + 1 + 3 * FilePath::maxFullLength + FilePath::maxFullLength];
+    const size_t count = spelledOut(path, spelled);
+    check(count + (path.fromRoot ? 0 : 1) <= FilePath::maxFullLength);
+}
+
 void checkRoundTrip(const FilePath& path) {
     uint8_t spelled[2 + 1 + 3 * FilePath::maxFullLength + FilePath::maxFullLength];
     const size_t count = spelledOut(path, spelled);
@@ -80,7 +88,7 @@ void checkNameWasClean(const uint8_t* data, size_t size) {
 void checkAccepted(const uint8_t* data, size_t size, const FilePath& path) {
     check(path.drive >= 'A' && path.drive <= 'Z');
     check(!(path.fromRoot && path.levelsUp > 0));
-    check(fullPathLength(path) <= FilePath::maxFullLength);
+    checkFits(path);
     checkComponents(path.components);
     checkNameWasClean(data, size);
     checkRoundTrip(path);

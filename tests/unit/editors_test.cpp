@@ -232,6 +232,15 @@ TEST_F(Editors, DifficultyMenuTakesOneToFiveOnly) {
     EXPECT_EQ(params(), "-devparm -SKILL 4 -SKILL 5");
 }
 
+TEST_F(Editors, EachDifficultyKeyAddsItsSkill) {
+    for (const char* key : {"1", "2", "3", "4", "5"}) {
+        LaunchSettings fresh;
+        keys.type(key);
+        chooseDifficulty(console, fresh);
+        EXPECT_EQ(str(fresh.params()), std::string("-devparm -SKILL ") + key) << "key " << key;
+    }
+}
+
 TEST_F(Editors, DifficultyMenuScreen) {
     keys.type("3");
     chooseDifficulty(console, settings);

@@ -97,9 +97,10 @@ TEST(FileName, TheLimitCountsTheFullPathAfterResolving) {
     FilePath path;
     const std::string fits = nested(25, "ABCD"); // "C:\" and 25 x 5 - 1 characters
     ASSERT_EQ(normaliseFileName(bytes(fits), 'C', path), NameVerdict::ok);
-    EXPECT_EQ(fullPathLength(path), 127);
-    ASSERT_EQ(normaliseFileName(bytes(fits + "X"), 'C', path), NameVerdict::ok);
-    EXPECT_EQ(fullPathLength(path), 128);
+    EXPECT_EQ(path.components.length(), 124);
+    ASSERT_EQ(normaliseFileName(bytes(fits + "X"), 'C', path), NameVerdict::ok); // 128 in all
+    EXPECT_EQ(path.components.length(), 125);
+    EXPECT_EQ(normaliseFileName(bytes(fits + "XY"), 'C', path), NameVerdict::bad);
     // Long on the way, short once ".." has removed what it climbs out of.
     std::string climbing = nested(60, "ABCDEFGH");
     for (int i = 0; i < 59; ++i) climbing += "\\..";
@@ -113,7 +114,7 @@ TEST(FileName, LevelsUpCountTowardsTheLimit) {
     for (int i = 0; i < 41; ++i) up += "..\\";
     ASSERT_EQ(normaliseFileName(bytes(up + "X"), 'C', path), NameVerdict::ok); // 3 + 123 + 1
     EXPECT_EQ(path.levelsUp, 41);
-    EXPECT_EQ(fullPathLength(path), 127);
+    EXPECT_EQ(text(path.components), "X");
     up += "..\\";
     EXPECT_EQ(normaliseFileName(bytes(up + "X"), 'C', path), NameVerdict::bad); // 3 + 126 + 1
 }

@@ -17,21 +17,29 @@
 
 namespace {
 
-int badCommand() {
+// The statuses a shell gives: nothing of that name, or found but not a
+// program this system can run. Portalix goes on either way; a script
+// calling the interpreter can tell.
+constexpr int notFoundStatus = 127;
+constexpr int cannotRunStatus = 126;
+
+int badCommand(int status) {
     static constexpr char message[] = "Bad command or file name\r\n";
-    if (write(STDOUT_FILENO, message, sizeof message - 1) < 0) return 1;
-    return 0;
+    // A message that cannot be written is lost; the status still tells.
+    const ssize_t written = write(STDOUT_FILENO, message, sizeof message - 1);
+    static_cast<void>(written);
+    return status;
 }
 
 int startProgram(const std::vector<std::string>& words, const std::string& ownFolder) {
     const auto program = interpreter::findProgram(words[0], std::getenv("PATH"), ownFolder);
-    if (!program) return badCommand();
+    if (!program) return badCommand(notFoundStatus);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program->c_str()));
     for (auto word = words.begin() + 1; word != words.end(); ++word) argv.push_back(const_cast<char*>(word->c_str()));
     argv.push_back(nullptr);
     execv(program->c_str(), argv.data());
-    return badCommand(); // found, but not a program this system can run
+    return badCommand(cannotRunStatus);
 }
 
 int runLine(const std::string& line, const std::string& ownFolder) {

@@ -1,7 +1,9 @@
 #include "platform/posix/system/program_arguments_posix.h"
 
+#include <getopt.h>
+
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,49 +24,110 @@ const char usageText[] =
     "  --help         show this help and end\n"
     "  --version      show the version and end\n"
     "\n"
-    "See portalix(1) for the menus, the keys and the environment.\n";
+    "A value may also follow its option after \"=\" (--engine=NAME).\n"
+    "See the manual page (man portalix) for the menus, the keys and the\n"
+    "environment.\n";
 
-const char versionText[] = "Portalix 1.0\n";
+// getopt_long's answers for our options; 1 is its answer for a word that
+// is not an option, ':' for an option without its value, '?' for the rest.
+enum Code : int { engineCode = 256, iwadCode, helpCode, versionCode };
+
+const option options[] = {
+    {"engine", required_argument, nullptr, engineCode},
+    {"iwad", required_argument, nullptr, iwadCode},
+    {"help", no_argument, nullptr, helpCode},
+    {"version", no_argument, nullptr, versionCode},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string nameOf(int code) {
+    for (const option& known : options) {
+        if (known.name != nullptr && known.val == code) return std::string("--") + known.name;
+    }
+    return "";
+}
+
+ProgramArguments refused(std::string refusal) {
+    ProgramArguments refusedLine;
+    refusedLine.action = ArgumentsAction::refuse;
+    refusedLine.refusal = std::move(refusal);
+    return refusedLine;
+}
+
+// getopt_long's "?": an option it does not know (optopt 0 for a long one,
+// the letter for a short one), or one of ours given a value it does not take.
+ProgramArguments refusedOption(char* const* argv) {
+    if (optopt >= engineCode) return refused(nameOf(optopt) + " takes no value");
+    if (optopt != 0) return refused(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+    return refused(std::string("unknown option '") + argv[optind - 1] + "'");
+}
+
+// An empty value chooses nothing, so it is refused as no value.
+bool takeValue(const char*& value) {
+    if (optarg == nullptr || optarg[0] == '\0') return false;
+    value = optarg;
+    return true;
+}
+
+} // namespace
+
+ProgramArguments readProgramArguments(int argc, char* const* argv) {
+    ProgramArguments line;
+    const char* firstWord = nullptr;
+    // "-": words that are not options come back in their place, so that
+    // nothing is moved about and POSIXLY_CORRECT changes nothing; ":": the
+    // messages are ours. optind 0 starts a fresh scan.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int code = getopt_long(argc, argv, "-:", options, nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case 1:
+            if (firstWord == nullptr) firstWord = optarg;
+            break;
+        case engineCode:
+            if (!takeValue(line.engine)) return refused("--engine needs a value");
+            break;
+        case iwadCode:
+            if (!takeValue(line.iwad)) return refused("--iwad needs a value");
+            break;
+        case helpCode: line.action = ArgumentsAction::showHelp; return line;
+        case versionCode: line.action = ArgumentsAction::showVersion; return line;
+        case ':': return refused(nameOf(optopt) + " needs a value");
+        default: return refusedOption(argv);
+        }
+    }
+    if (firstWord == nullptr && optind < argc) firstWord = argv[optind];
+    if (firstWord != nullptr) return refused(std::string("unexpected argument '") + firstWord + "'");
+    return line;
+}
+
+namespace {
 
 // An answer that cannot be written is not an answer: a full disk or a
 // closed pipe ends with status 1.
-ArgumentsAnswer answer(const char* text) {
-    const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+ArgumentsAnswer answer(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     if (written) return ArgumentsAnswer{false, 0};
     std::fputs("portalix: cannot write to standard output\n", stderr);
     return ArgumentsAnswer{false, 1};
 }
 
-ArgumentsAnswer refuse(const char* argument) {
-    std::fprintf(stderr, "portalix: unknown argument '%s' (portalix --help shows the usage)\n", argument);
+ArgumentsAnswer refuse(const std::string& refusal) {
+    std::fprintf(stderr, "portalix: %s (portalix --help shows the usage)\n", refusal.c_str());
     return ArgumentsAnswer{false, 2};
-}
-
-ArgumentsAnswer lacksValue(const char* option) {
-    std::fprintf(stderr, "portalix: %s needs a value (portalix --help shows the usage)\n", option);
-    return ArgumentsAnswer{false, 2};
-}
-
-// The launcher's choices, each at most once and with a value that is not
-// empty; anything else refuses the whole line.
-ArgumentsAnswer launcherChoices(int argc, const char* const* argv) {
-    ArgumentsAnswer choices;
-    for (int i = 1; i < argc; i += 2) {
-        const bool engine = std::strcmp(argv[i], "--engine") == 0;
-        const char*& value = engine ? choices.engine : choices.iwad;
-        if ((!engine && std::strcmp(argv[i], "--iwad") != 0) || value != nullptr) return refuse(argv[i]);
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') return lacksValue(argv[i]);
-        value = argv[i + 1];
-    }
-    return choices;
 }
 
 } // namespace
 
-ArgumentsAnswer answerArguments(int argc, const char* const* argv) {
-    if (argc <= 1) return ArgumentsAnswer{};
-    const bool help = std::strcmp(argv[1], "--help") == 0;
-    if (!help && std::strcmp(argv[1], "--version") != 0) return launcherChoices(argc, argv);
-    if (argc > 2) return refuse(argv[2]);
-    return answer(help ? usageText : versionText);
+ArgumentsAnswer answerArguments(int argc, char* const* argv, const char* version) {
+    const ProgramArguments line = readProgramArguments(argc, argv);
+    switch (line.action) {
+    case ArgumentsAction::showHelp: return answer(usageText);
+    case ArgumentsAction::showVersion: return answer(std::string("Portalix ") + version + "\n");
+    case ArgumentsAction::refuse: return refuse(line.refusal);
+    case ArgumentsAction::runLauncher: break;
+    }
+    return ArgumentsAnswer{true, 0, line.engine, line.iwad};
 }
