@@ -57,6 +57,12 @@ class Platform:
     # stands on afterwards, for a prompt first shown on row 25.
     exit_prompt_row_after_key = 24
 
+    def cursor_shape(self, screen):
+        """The line editor's cursor as the driver reads it back: "underline"
+        (overwrite mode) or "lower half" (insert mode), None where the
+        driver cannot see a cursor's shape."""
+        return None
+
     def check_given_back(self, final):
         """The terminal or console as the program found it, after the end."""
 
@@ -124,6 +130,12 @@ class Dos(Platform):
     def missing_interpreter(self, ctx):
         return "C:\\NOSUCH\\COMMAND.COM"
 
+    def cursor_shape(self, screen):
+        # The CRTC's first and last scan line: the lower half starts at the
+        # cell's middle at the latest, the underline on its last lines.
+        first, last = screen.cursor_shape
+        return "lower half" if first <= (last + 1) // 2 else "underline"
+
 
 class Windows(Platform):
     """portalix.exe in Wine's console: cmd.exe runs the DOOM2.EXE stand-in,
@@ -146,6 +158,9 @@ class Windows(Platform):
 
     def missing_interpreter(self, ctx):
         return "Z:\\no\\such\\interpreter.exe"
+
+    def cursor_shape(self, screen):
+        return "lower half" if screen.cursor_size >= 40 else "underline"  # the cell's percentage it fills
 
     def check_given_back(self, final):
         # The scenarios that look start with a console unlike Portalix's own.
