@@ -26,9 +26,11 @@ from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
                             OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
                             WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_level_menu,
-                            check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
+                            check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
 from scenarios import platforms
+from scenarios.platforms import FAILURE_EXIT  # noqa: F401
+from scenarios.steps import closing_rows  # noqa: F401
 
 # ---------------------------------------------------------------------------
 # Colours: ANSI colour numbers and RGB back to PC colour numbers
@@ -562,37 +564,13 @@ def have(program):
 
 
 # ---------------------------------------------------------------------------
-# The program's fixed screens and the ways to reach them (common.screens);
-# this suite counts a fixed screen as shown by its own rows and the blank
-# row under it, and the launch as the recording interpreter notes it.
-
-# A run cut short by a failure report or a break ends with this status;
-# every other end with 0.
-FAILURE_EXIT_STATUS = 1
-
+# The program's fixed screens and the ways to reach them (common.screens),
+# as this suite counts them shown (platforms.TerminalFlows: a fixed screen
+# by its own rows and the blank row under it), and the steps every driver
+# shares (scenarios.steps).
 
 TerminalFlows = platforms.TerminalFlows
 FLOWS = platforms.TERMINAL.flows
 # is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
 # flows of Flows.names, as plain functions.
 globals().update(FLOWS.functions())
-
-
-def launched_with(ctx, s, expected):
-    """The recording interpreter ran "/C expected" and the run ended with status 0."""
-    args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
-    check(args == ["/C", expected], "interpreter arguments %r, expected %r" % (args, ["/C", expected]))
-    screen = s.wait_exit()
-    check(screen.exit_status == 0, "exit status %s" % screen.exit_status, screen)
-
-
-def closing_rows(s, first):
-    """Checks the closing screen's shape from row first: the thank-you line
-    filling row first and leaving row first+1 blank (its 12 trailing blanks),
-    six notice lines, every character light grey on black."""
-    check_thank_you(s, first)
-    check(any(s.row_text(r) for r in range(first + 2, first + 8)), "the closing notice expected on rows %d-%d" % (
-        first + 2, first + 7), s)
-    for r in range(first + 2, first + 8):
-        check(len(s.row_text(r)) < 80, "closing notice line on row %d is 80 characters or longer" % r, s)
-    check_notice_colours(s, first)
