@@ -26,10 +26,9 @@ import socket
 import subprocess
 import time
 
-from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
-                           check_rows, check_shows, serial, shows)
+from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr, check_rows,  # noqa: F401
+                           serial)
 from common.glyphs import GLYPHS
-from common.screens import FIXED_SCREENS
 from common import x_display
 from scenarios import platforms
 from common.textscreen import AttrCell, AttrScreen
@@ -74,27 +73,6 @@ class Screen(AttrScreen):
         return ", shape %d-%d, mode %02Xh%s" % (
             self.cursor_shape[0], self.cursor_shape[1], self.info["mode"],
             ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")
-
-
-# ---------------------------------------------------------------------------
-# Golden screens: the program's fixed screens (common.screens) by name, and
-# what DOS leaves on the screen after Exit: the closing screen and the
-# cursor's row below it. ANY_ROW stands for a row of free wording that must
-# not be blank; rows after the last one given must be blank.
-
-GOLDEN = dict(FIXED_SCREENS, closing_after_exit=[ANY_ROW, ""] + [ANY_ROW] * 6)
-
-
-def golden(name):
-    return GOLDEN[name]
-
-
-def matches_golden(screen, rows):
-    return shows(screen, rows)
-
-
-def check_golden(screen, name):
-    check_shows(screen, golden(name), name)
 
 
 # ---------------------------------------------------------------------------
