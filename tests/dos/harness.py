@@ -400,3 +400,8 @@ class Session(LinkedSession):
 class Context(x_display.Context):
     session_class = Session
     platform = platforms.DOS
+
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None):
+        """x_display.Context.play; output: a file on C: for the program's standard output."""
+        command = "PORTALIX >" + output if output else None
+        return self.session().start(files=files, command=command, tail=tail, env=env)

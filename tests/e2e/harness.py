@@ -280,14 +280,15 @@ class Session(Polling):
             raise TestFailure("tmux %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
         return proc.stdout.decode("utf-8", errors="replace")
 
-    def start(self, env=None, shell_after=False, path_extra=(), program=None):
+    def start(self, env=None, shell_after=False, path_extra=(), program=None, output=None):
         """Starts the program in a fresh 80x25 pane.
 
         env: variables besides PATH, HOME, TERM and LANG (COMSPEC is set
         only when given here). shell_after: run it from a shell that prints
         "rc=<exit status>" afterwards, reads one line (echoing it back as
         "got[<line>]") and stays alive, so the screen after the end and the
-        terminal's state can be examined.
+        terminal's state can be examined. output: a file in the program's
+        folder that its standard output goes to.
         """
         global _TERM
         if _TERM is None:
@@ -305,9 +306,10 @@ class Session(Polling):
         # own process.
         run = os.path.join(self.ctx.work, "run-program.sh")
         with open(run, "w") as f:
-            f.write("#!/bin/sh\n/bin/sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh %s %s\nrc=$?\n"
+            f.write("#!/bin/sh\n/bin/sh -c 'echo $$ > \"$1\"; exec \"$2\"%s' sh %s %s %s\nrc=$?\n"
                     "echo \"$rc\" > %s\nexit \"$rc\"\n" % (
-                        shlex.quote(self.pidfile), shlex.quote(program), shlex.quote(self.statusfile)))
+                        " >\"$3\"" if output else "", shlex.quote(self.pidfile), shlex.quote(program),
+                        shlex.quote(os.path.join(self.ctx.tmp, output or "")), shlex.quote(self.statusfile)))
         os.chmod(run, 0o755)
         target = run
         if shell_after:
@@ -487,11 +489,12 @@ class Context:
         self.sessions.append(s)
         return s
 
-    def play(self, files=None, tail=False, env=None, users_console=False):
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None):
         """A session started for a shared scenario (see tests/scenarios):
         files in the program's folder; tail: the recording interpreter as
         COMSPEC, else the shipped one with the DOOM2 stand-in on PATH; env:
-        variables besides; a shell around the program reports its end."""
+        variables besides; output: a file in the program's folder for its
+        standard output; a shell around the program reports its end."""
         for name, content in (files or {}).items():
             with open(os.path.join(self.tmp, name), "wb") as f:
                 f.write(content.encode() if isinstance(content, str) else content)
@@ -500,7 +503,7 @@ class Context:
             variables["COMSPEC"] = self.recorder()
         else:
             self.fake_doom2()
-        return self.session().start(env=variables, shell_after=True)
+        return self.session().start(env=variables, shell_after=True, output=output)
 
     def sub(self, name):
         """A fresh context of its own (working directory, stand-ins) inside this one."""

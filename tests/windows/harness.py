@@ -353,5 +353,6 @@ class Context(x_display.Context):
     session_class = Session
     platform = platforms.WINDOWS
 
-    def play(self, files=None, tail=False, env=None, users_console=False):
-        return self.session().start(files=files, tail=tail, env=env, user_console=users_console)
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None):
+        command = "portalix.exe" + (" >" + output if output else "")
+        return self.session().start(files=files, command=command, tail=tail, env=env, user_console=users_console)
