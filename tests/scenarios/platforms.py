@@ -131,10 +131,11 @@ class Dos(Platform):
         return "C:\\NOSUCH\\COMMAND.COM"
 
     def cursor_shape(self, screen):
-        # The CRTC's first and last scan line: the lower half starts at the
-        # cell's middle at the latest, the underline on its last lines.
+        # The CRTC's first and last scan line, which the BIOS scales to the
+        # cell's height: the underline is two lines thick, the lower half
+        # four in a cell of eight and eight in one of sixteen.
         first, last = screen.cursor_shape
-        return "lower half" if first <= (last + 1) // 2 else "underline"
+        return "lower half" if last - first + 1 >= 4 else "underline"
 
 
 class Windows(Platform):
