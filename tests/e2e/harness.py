@@ -489,10 +489,11 @@ class Context:
         self.sessions.append(s)
         return s
 
-    def play(self, files=None, tail=False, env=None, users_console=False, output=None):
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None, game=True):
         """A session started for a shared scenario (see tests/scenarios):
         files in the program's folder; tail: the recording interpreter as
-        COMSPEC, else the shipped one with the DOOM2 stand-in on PATH; env:
+        COMSPEC, else the shipped one with the DOOM2 stand-in on PATH
+        (without game: a copy of it alone, no DOOM2 anywhere); env:
         variables besides; output: a file in the program's folder for its
         standard output; a shell around the program reports its end."""
         for name, content in (files or {}).items():
@@ -501,8 +502,10 @@ class Context:
         variables = dict(env or {})
         if tail:
             variables["COMSPEC"] = self.recorder()
-        else:
+        elif game:
             self.fake_doom2()
+        else:
+            variables["COMSPEC"] = self.lone_interpreter()
         return self.session().start(env=variables, shell_after=True, output=output)
 
     def sub(self, name):

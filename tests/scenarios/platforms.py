@@ -48,6 +48,10 @@ class Platform:
         """A COMSPEC that names no program."""
         raise NotImplementedError
 
+    def game_not_found(self, command):
+        """The rows the interpreter writes when it finds no DOOM2 for command."""
+        raise NotImplementedError
+
     # Rows the shell writes right below the closing screen once the program
     # has ended with exit code rc (none where nothing follows it).
     def rows_after_end(self, rc):
@@ -102,6 +106,9 @@ class Terminal(Platform):
     def missing_interpreter(self, ctx):
         return ctx.tmp + "/NOSUCH/COMMAND.COM"
 
+    def game_not_found(self, command):
+        return ["Bad command or file name"]
+
     def rows_after_end(self, rc):
         return ["rc=%d" % rc]
 
@@ -129,6 +136,9 @@ class Dos(Platform):
 
     def missing_interpreter(self, ctx):
         return "C:\\NOSUCH\\COMMAND.COM"
+
+    def game_not_found(self, command):
+        return ["Illegal command: %s." % command.split()[0]]  # DOSBox's own shell
 
     def cursor_shape(self, screen):
         # The CRTC's first and last scan line, which the BIOS scales to the
@@ -159,6 +169,11 @@ class Windows(Platform):
 
     def missing_interpreter(self, ctx):
         return "Z:\\no\\such\\interpreter.exe"
+
+    def game_not_found(self, command):
+        # Wine's cmd.exe, its line broken at the 80th column.
+        line = "Can't recognize '%s' as an internal or external command, or batch script." % command
+        return [line[:80], line[80:]]
 
     def cursor_shape(self, screen):
         return "lower half" if screen.cursor_size >= 40 else "underline"  # the cell's percentage it fills
