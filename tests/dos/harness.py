@@ -26,10 +26,9 @@ import socket
 import subprocess
 import time
 
-from common.checks import (ANY_ROW, COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr,  # noqa: F401
-                           check_rows, check_shows, serial, shows)
+from common.checks import (COLUMNS, ROWS, TestFailure, TestSkip, check, check_attr, check_rows,  # noqa: F401
+                           serial)
 from common.glyphs import GLYPHS
-from common.screens import FIXED_SCREENS
 from common import x_display
 from scenarios import platforms
 from common.textscreen import AttrCell, AttrScreen
@@ -74,27 +73,6 @@ class Screen(AttrScreen):
         return ", shape %d-%d, mode %02Xh%s" % (
             self.cursor_shape[0], self.cursor_shape[1], self.info["mode"],
             ", ended with exit code %s" % self.exit_code if self.exit_code is not None else "")
-
-
-# ---------------------------------------------------------------------------
-# Golden screens: the program's fixed screens (common.screens) by name, and
-# what DOS leaves on the screen after Exit: the closing screen and the
-# cursor's row below it. ANY_ROW stands for a row of free wording that must
-# not be blank; rows after the last one given must be blank.
-
-GOLDEN = dict(FIXED_SCREENS, closing_after_exit=[ANY_ROW, ""] + [ANY_ROW] * 6)
-
-
-def golden(name):
-    return GOLDEN[name]
-
-
-def matches_golden(screen, rows):
-    return shows(screen, rows)
-
-
-def check_golden(screen, name):
-    check_shows(screen, golden(name), name)
 
 
 # ---------------------------------------------------------------------------
@@ -229,11 +207,12 @@ class Session(LinkedSession):
         self.cycles = ctx.paths.get("cycles", "fixed 20000")
 
     # -- start and stop ------------------------------------------------------
-    def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0, autoexec=None):
+    def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0, autoexec=None,
+              game=True):
         """Starts DOSBox with the program (default: PORTALIX.COM) on drive C:.
 
         files: {name: bytes or text} put into C: besides the program, the
-        helpers and DOOM2.BAT. command: the line RUNTEST.BAT runs instead of
+        helpers and DOOM2.BAT (none without game). command: the line RUNTEST.BAT runs instead of
         the program's own name (for example to redirect its output).
         env: variables SET before the program starts. tail: put TAIL.COM on
         C: and make it the COMSPEC, so the command tail handed to the
@@ -245,7 +224,7 @@ class Session(LinkedSession):
         program = program or self.ctx.paths["program"]
         drive = self.ctx.folder
         self.program_name = os.path.basename(program).upper()
-        self.harness_files = {"RUNTEST.BAT", "DOOM2.BAT"}
+        self.harness_files = {"RUNTEST.BAT"} | ({"DOOM2.BAT"} if game else set())
         if autoexec is None:
             self.harness_files.add(self.program_name)
             shutil.copy(program, os.path.join(drive, self.program_name))
@@ -261,7 +240,8 @@ class Session(LinkedSession):
             shutil.copy(self.ctx.paths["helpers"][name], os.path.join(drive, name.upper() + ".COM"))
             self.harness_files.add(name.upper() + ".COM")
         self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(autoexec[-1], env))
-        self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
+        if game:
+            self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
         for name, content in (files or {}).items():
             self._write(os.path.join(drive, name), content)
         deadline = time.monotonic() + timeout * self.ctx.time_scale
@@ -422,3 +402,9 @@ class Session(LinkedSession):
 class Context(x_display.Context):
     session_class = Session
     platform = platforms.DOS
+
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None, game=True):
+        """x_display.Context.play; output: a file on C: for the program's
+        standard output; game: the DOOM2 stand-in on C:."""
+        command = "PORTALIX >" + output if output else None
+        return self.session().start(files=files, command=command, tail=tail, env=env, game=game)

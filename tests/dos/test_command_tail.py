@@ -16,7 +16,7 @@ LINE_OF_123 = pwad_group_command(PWADS_FOR_123).encode()
 def run_with_pwads(s, pwads):
     to_main_menu(s)
     for name in pwads:
-        add_pwad(s, name)
+        add_pwad(s.ctx, s, name)
     main_menu_key(s, "1")
 
 

@@ -26,9 +26,11 @@ from common.screens import (CLEARED, CREATE_PROMPT, DIFFICULTY_MENU, HIT_ANY_KEY
                             LEVEL_PROMPT, LEVEL_PROMPT_ROW, LEVEL_TITLE, LEVEL_TYPING_COL, MAIN_MENU, MORE,
                             OPTIONS_ENTRY_ROW, OPTIONS_MENU, PRESS_A_KEY, PWAD_QUESTION, REPORT, SMILING_FACE,
                             WELCOME, WELCOME_PRESS, WELCOME_TITLE, Flows, asked_again, check_level_menu,
-                            check_notice_colours, check_thank_you, check_welcome, report_rows, wait_report)
+                            check_welcome, report_rows, wait_report)
 from common.textscreen import POLL_INTERVAL, Polling, TextScreen, wait_value
 from scenarios import platforms
+from scenarios.platforms import FAILURE_EXIT  # noqa: F401
+from scenarios.steps import closing_rows  # noqa: F401
 
 # ---------------------------------------------------------------------------
 # Colours: ANSI colour numbers and RGB back to PC colour numbers
@@ -278,14 +280,15 @@ class Session(Polling):
             raise TestFailure("tmux %s failed: %s" % (" ".join(args), proc.stderr.decode(errors="replace")))
         return proc.stdout.decode("utf-8", errors="replace")
 
-    def start(self, env=None, shell_after=False, path_extra=(), program=None):
+    def start(self, env=None, shell_after=False, path_extra=(), program=None, output=None):
         """Starts the program in a fresh 80x25 pane.
 
         env: variables besides PATH, HOME, TERM and LANG (COMSPEC is set
         only when given here). shell_after: run it from a shell that prints
         "rc=<exit status>" afterwards, reads one line (echoing it back as
         "got[<line>]") and stays alive, so the screen after the end and the
-        terminal's state can be examined.
+        terminal's state can be examined. output: a file in the program's
+        folder that its standard output goes to.
         """
         global _TERM
         if _TERM is None:
@@ -303,9 +306,10 @@ class Session(Polling):
         # own process.
         run = os.path.join(self.ctx.work, "run-program.sh")
         with open(run, "w") as f:
-            f.write("#!/bin/sh\n/bin/sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh %s %s\nrc=$?\n"
+            f.write("#!/bin/sh\n/bin/sh -c 'echo $$ > \"$1\"; exec \"$2\"%s' sh %s %s %s\nrc=$?\n"
                     "echo \"$rc\" > %s\nexit \"$rc\"\n" % (
-                        shlex.quote(self.pidfile), shlex.quote(program), shlex.quote(self.statusfile)))
+                        " >\"$3\"" if output else "", shlex.quote(self.pidfile), shlex.quote(program),
+                        shlex.quote(os.path.join(self.ctx.tmp, output or "")), shlex.quote(self.statusfile)))
         os.chmod(run, 0o755)
         target = run
         if shell_after:
@@ -485,20 +489,24 @@ class Context:
         self.sessions.append(s)
         return s
 
-    def play(self, files=None, tail=False, env=None, users_console=False):
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None, game=True):
         """A session started for a shared scenario (see tests/scenarios):
         files in the program's folder; tail: the recording interpreter as
-        COMSPEC, else the shipped one with the DOOM2 stand-in on PATH; env:
-        variables besides; a shell around the program reports its end."""
+        COMSPEC, else the shipped one with the DOOM2 stand-in on PATH
+        (without game: a copy of it alone, no DOOM2 anywhere); env:
+        variables besides; output: a file in the program's folder for its
+        standard output; a shell around the program reports its end."""
         for name, content in (files or {}).items():
             with open(os.path.join(self.tmp, name), "wb") as f:
                 f.write(content.encode() if isinstance(content, str) else content)
         variables = dict(env or {})
         if tail:
             variables["COMSPEC"] = self.recorder()
-        else:
+        elif game:
             self.fake_doom2()
-        return self.session().start(env=variables, shell_after=True)
+        else:
+            variables["COMSPEC"] = self.lone_interpreter()
+        return self.session().start(env=variables, shell_after=True, output=output)
 
     def sub(self, name):
         """A fresh context of its own (working directory, stand-ins) inside this one."""
@@ -562,37 +570,13 @@ def have(program):
 
 
 # ---------------------------------------------------------------------------
-# The program's fixed screens and the ways to reach them (common.screens);
-# this suite counts a fixed screen as shown by its own rows and the blank
-# row under it, and the launch as the recording interpreter notes it.
-
-# A run cut short by a failure report or a break ends with this status;
-# every other end with 0.
-FAILURE_EXIT_STATUS = 1
-
+# The program's fixed screens and the ways to reach them (common.screens),
+# as this suite counts them shown (platforms.TerminalFlows: a fixed screen
+# by its own rows and the blank row under it), and the steps every driver
+# shares (scenarios.steps).
 
 TerminalFlows = platforms.TerminalFlows
 FLOWS = platforms.TERMINAL.flows
 # is_welcome, is_main_menu, to_main_menu, open_level_menu and the other
 # flows of Flows.names, as plain functions.
 globals().update(FLOWS.functions())
-
-
-def launched_with(ctx, s, expected):
-    """The recording interpreter ran "/C expected" and the run ended with status 0."""
-    args = ctx.wait_file(ctx.recorded, "the interpreter to be started")
-    check(args == ["/C", expected], "interpreter arguments %r, expected %r" % (args, ["/C", expected]))
-    screen = s.wait_exit()
-    check(screen.exit_status == 0, "exit status %s" % screen.exit_status, screen)
-
-
-def closing_rows(s, first):
-    """Checks the closing screen's shape from row first: the thank-you line
-    filling row first and leaving row first+1 blank (its 12 trailing blanks),
-    six notice lines, every character light grey on black."""
-    check_thank_you(s, first)
-    check(any(s.row_text(r) for r in range(first + 2, first + 8)), "the closing notice expected on rows %d-%d" % (
-        first + 2, first + 7), s)
-    for r in range(first + 2, first + 8):
-        check(len(s.row_text(r)) < 80, "closing notice line on row %d is 80 characters or longer" % r, s)
-    check_notice_colours(s, first)

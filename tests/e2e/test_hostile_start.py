@@ -2,7 +2,7 @@
 cannot place the cursor (a stop from outside is in test_hostile_output)."""
 import os
 
-from harness import FAILURE_EXIT_STATUS, check, create_parameter_file, open_options_menu, to_main_menu
+from harness import FAILURE_EXIT, check, create_parameter_file, open_options_menu, to_main_menu
 
 
 def wrapper(ctx, name, body):
@@ -24,7 +24,7 @@ def test_closed_standard_files_are_opened_on_dev_null(ctx):
     open_options_menu(s)
     create_parameter_file(s, "")
     final = s.wait_exit()
-    check(final.exit_status == FAILURE_EXIT_STATUS, "exit status after a failure: %s" % final.exit_status, final)
+    check(final.exit_status == FAILURE_EXIT, "exit status after a failure: %s" % final.exit_status, final)
     check(final.find("Bad file name or number") is None, "the report went to standard output", final)
 
 

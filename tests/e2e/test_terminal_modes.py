@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from harness import (FAILURE_EXIT_STATUS, HIT_ANY_KEY, LEVEL_PROMPT, LEVEL_PROMPT_ROW, check, check_welcome,
+from harness import (FAILURE_EXIT, HIT_ANY_KEY, LEVEL_PROMPT, LEVEL_PROMPT_ROW, check, check_welcome,
                      is_main_menu, open_level_menu, serial, terminal_type, to_main_menu, wait_welcome)
 from test_terminal_answers import WELCOME_TEXT, PtyRun
 
@@ -61,7 +61,7 @@ def test_the_keypad_mode_is_given_back_after_a_break_and_a_signal(ctx):
             s.wait_for(lambda x: any(x.row_text(r) == HIT_ANY_KEY for r in range(1, 26)), "the exit prompt")
             time.sleep(0.3)  # keys during the prompt's pause are discarded
             s.keys("x")
-            check_given_back(s, "rc=%d" % FAILURE_EXIT_STATUS)
+            check_given_back(s, "rc=%d" % FAILURE_EXIT)
         else:
             os.kill(s.program_pid(), signal.SIGTERM)
             check_given_back(s, "rc=%d" % (128 + signal.SIGTERM))

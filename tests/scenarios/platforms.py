@@ -48,6 +48,10 @@ class Platform:
         """A COMSPEC that names no program."""
         raise NotImplementedError
 
+    def game_not_found(self, command):
+        """The rows the interpreter writes when it finds no DOOM2 for command."""
+        raise NotImplementedError
+
     # Rows the shell writes right below the closing screen once the program
     # has ended with exit code rc (none where nothing follows it).
     def rows_after_end(self, rc):
@@ -56,6 +60,12 @@ class Platform:
     # The line end that a key at the exit prompt gives: the row the prompt
     # stands on afterwards, for a prompt first shown on row 25.
     exit_prompt_row_after_key = 24
+
+    def cursor_shape(self, screen):
+        """The line editor's cursor as the driver reads it back: "underline"
+        (overwrite mode) or "lower half" (insert mode), None where the
+        driver cannot see a cursor's shape."""
+        return None
 
     def check_given_back(self, final):
         """The terminal or console as the program found it, after the end."""
@@ -96,6 +106,9 @@ class Terminal(Platform):
     def missing_interpreter(self, ctx):
         return ctx.tmp + "/NOSUCH/COMMAND.COM"
 
+    def game_not_found(self, command):
+        return ["Bad command or file name"]
+
     def rows_after_end(self, rc):
         return ["rc=%d" % rc]
 
@@ -124,6 +137,16 @@ class Dos(Platform):
     def missing_interpreter(self, ctx):
         return "C:\\NOSUCH\\COMMAND.COM"
 
+    def game_not_found(self, command):
+        return ["Illegal command: %s." % command.split()[0]]  # DOSBox's own shell
+
+    def cursor_shape(self, screen):
+        # The CRTC's first and last scan line, which the BIOS scales to the
+        # cell's height: the underline is two lines thick, the lower half
+        # four in a cell of eight and eight in one of sixteen.
+        first, last = screen.cursor_shape
+        return "lower half" if last - first + 1 >= 4 else "underline"
+
 
 class Windows(Platform):
     """portalix.exe in Wine's console: cmd.exe runs the DOOM2.EXE stand-in,
@@ -146,6 +169,14 @@ class Windows(Platform):
 
     def missing_interpreter(self, ctx):
         return "Z:\\no\\such\\interpreter.exe"
+
+    def game_not_found(self, command):
+        # Wine's cmd.exe, its line broken at the 80th column.
+        line = "Can't recognize '%s' as an internal or external command, or batch script." % command
+        return [line[:80], line[80:]]
+
+    def cursor_shape(self, screen):
+        return "lower half" if screen.cursor_size >= 40 else "underline"  # the cell's percentage it fills
 
     def check_given_back(self, final):
         # The scenarios that look start with a console unlike Portalix's own.

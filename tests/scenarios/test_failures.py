@@ -1,10 +1,13 @@
 """Runs that end early: game command lines at the limit (124 characters
 are handed over, 125 end the run with the failure report and nothing is
-run), an interpreter that cannot be started, and Ctrl-C at a line prompt."""
+run), an interpreter that cannot be started, Ctrl-C at a line prompt, a
+report with standard output redirected; and a game the interpreter
+cannot find, after which the run ends as after a game."""
 from common.checks import check, check_attr, check_rows
-from common.screens import (HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, PWADS_FOR_124, PWADS_FOR_125,
+from common.screens import (HIT_ANY_KEY, LEVEL_PROMPT_ROW, MAIN_MENU, PWADS_FOR_124, PWADS_FOR_125, REPORT,
                             pwad_group_command, wait_report)
-from scenarios.steps import add_pwad, end_exit_prompt, handed_over
+from scenarios.platforms import FAILURE_EXIT, NORMAL_EXIT
+from scenarios.steps import add_pwad, check_rows_after_end, closing_rows, end_exit_prompt, handed_over
 
 
 def failure_under_the_menu(s, text):
@@ -54,3 +57,36 @@ def test_ctrl_c_at_a_line_prompt_breaks(ctx):
     check(screen.row_text(LEVEL_PROMPT_ROW + 1) == HIT_ANY_KEY, "the exit prompt alone on the next row", screen)
     check_attr(screen, [LEVEL_PROMPT_ROW, LEVEL_PROMPT_ROW + 1], 14, 4, what="the break keeps the screen's colours")
     ctx.platform.check_given_back(end_exit_prompt(s, screen))
+
+
+def test_report_with_output_redirected(ctx):
+    """Standard output to a file: the report goes there, with no exit
+    prompt, and the program ends at once."""
+    flows = ctx.platform.flows
+    s = ctx.play(output="REPORT.TXT")
+    flows.to_main_menu(s)
+    flows.open_options_menu(s)
+    flows.create_parameter_file(s, "")
+    final = s.wait_exit()
+    check(final.exit_code == FAILURE_EXIT, "exit code %s after the failure" % final.exit_code, final)
+    report = (s.file_bytes("REPORT.TXT") or b"").decode("cp437")
+    lines = report.split("\r\n")
+    check(len(lines) == 3 and lines[0] == "" and lines[2] == "", "CR LF, the report, CR LF: %r" % report)
+    m = REPORT.match(lines[1])
+    check(m is not None and m.group(1) == "Bad file name or number", "the report row %r" % lines[1])
+    check(not final.contains(HIT_ANY_KEY), "no exit prompt", final)
+
+
+def test_game_not_found_then_closing_screen(ctx):
+    """No DOOM2 anywhere: the interpreter says so in its own words under the
+    menu, and the closing screen and the normal end follow."""
+    s = ctx.play(game=False)
+    ctx.platform.flows.to_main_menu(s)
+    s.keys("1")
+    final = s.wait_exit(timeout=10)
+    check(final.exit_code == NORMAL_EXIT, "exit code %s after the interpreter returned" % final.exit_code, final)
+    check_rows(final, 1, MAIN_MENU)
+    said = ctx.platform.game_not_found("DOOM2 -devparm -WARP 01")
+    check_rows(final, 7, said)
+    closing_rows(final, 7 + len(said))
+    check_rows_after_end(ctx, final, 7 + len(said) + 8, NORMAL_EXIT)

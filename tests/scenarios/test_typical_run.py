@@ -1,5 +1,6 @@
-"""The welcome screen, the main menu, a typical run to the launch, Exit,
-and the pauses that end on any key going down, Shift alone included."""
+"""The welcome screen and the two waits that end it, the main menu, a
+typical run to the launch, Exit, and the pauses that end on any key going
+down, Shift alone included."""
 from common.checks import ANY_ROW, check, check_attr, check_rows, check_shows, serial
 from common.screens import FIXED_SCREENS, MAIN_MENU, check_welcome
 from scenarios.steps import check_rows_after_end, closing_rows, launched_with
@@ -9,23 +10,40 @@ IGNORED_KEYS = ("x", "0", "7", "Enter", "Escape", "F1", "Up", "C-c", "Space", "B
 
 
 def test_welcome_screen(ctx):
+    """The welcome screen stays without a key; past its first second one
+    key goes on, and the main menu reads it: 2 opens the level menu."""
+    flows = ctx.platform.flows
     s = ctx.play()
-    screen = ctx.platform.flows.wait_welcome(s)
+    screen = flows.wait_welcome(s)
     check_welcome(screen)
     ctx.platform.check_while_running(screen)
+    s.hold_unchanged(screen, 1.5, "the welcome screen waits for a key")
+    s.keys("2")
+    s.wait_for(flows.is_level_menu, "the level menu after one key once the first second is over")
+
+
+def test_one_from_welcome_launches_at_once(ctx):
+    """The key that leaves the welcome screen is the main menu's first key."""
+    flows = ctx.platform.flows
+    s = ctx.play()
+    flows.wait_past_first_second(s)
+    s.keys("1")
+    launched_with(s, ["-devparm", "-WARP", "01"])
 
 
 def test_typical_run(ctx):
-    """Welcome, a key, level 15, option 3 and N, Run: the game gets
-    -devparm -nomonsters -WARP 15 and the closing screen follows its output."""
+    """Welcome, Space (which the main menu then ignores), level 15, option 3
+    and N, Run: the game gets -devparm -nomonsters -WARP 15 and the closing
+    screen follows its output."""
     flows = ctx.platform.flows
     s = ctx.play(users_console=True)
     flows.wait_past_first_second(s)
-    s.keys("x")
+    s.keys("Space")
     menu = s.wait_for(flows.is_main_menu, "the main menu")
     check_shows(menu, FIXED_SCREENS["main_menu"], "main_menu")
     check_attr(menu, range(1, 26), 14, 4, what="main menu in yellow on red")
     check(not menu.cursor_visible, "the cursor is hidden at the main menu", menu)
+    s.hold_unchanged(menu, 0.5, "the main menu ignores the Space that left the welcome screen")
 
     s.keys("2")
     flows.choose_level(s, "15", s.wait_for(flows.is_level_menu, "the level menu"))

@@ -211,13 +211,14 @@ class Session(LinkedSession):
         self.command = None
 
     def start(self, files=None, command="portalix.exe", env=None, tail=False, user_console=False, starter=False,
-              timeout=20.0):
+              game=True, timeout=20.0):
         """Starts the console with RUNTEST.CMD running command in the test's folder.
 
         files: {name: bytes or text} put into the folder (a name may hold
         folders) besides portalix.exe and the DOOM2.EXE stand-in; the
         value STAND_IN puts a stand-in there under that name. starter: the
-        shipped DOOM2.CMD instead of the stand-in DOOM2.EXE. env: variables set before
+        shipped DOOM2.CMD instead of the stand-in DOOM2.EXE; game: either
+        of them at all. env: variables set before
         the command. tail: TAIL.EXE, a stand-in too, becomes the COMSPEC, so
         what the interpreter would get lands in ARGS.TXT. user_console: the
         console is made unlike Portalix's own first (see console_helper.cpp).
@@ -225,10 +226,12 @@ class Session(LinkedSession):
         folder = self.ctx.folder
         env = dict(env or {})
         shutil.copy(self.ctx.paths["program"], os.path.join(folder, "portalix.exe"))
-        game = "DOOM2.CMD" if starter else "DOOM2.EXE"
-        shutil.copy(self.ctx.paths["starter" if starter else "helper"], os.path.join(folder, game))
-        self.harness_files = {"portalix.exe", game, "RUNTEST.CMD"}
-        if starter:  # DOOM2.CMD starts the starter's program beside it
+        self.harness_files = {"portalix.exe", "RUNTEST.CMD"}
+        if game:
+            name = "DOOM2.CMD" if starter else "DOOM2.EXE"
+            shutil.copy(self.ctx.paths["starter" if starter else "helper"], os.path.join(folder, name))
+            self.harness_files.add(name)
+        if game and starter:  # DOOM2.CMD starts the starter's program beside it
             shutil.copy(self.ctx.paths["starter_program"], os.path.join(folder, "portalix-doom2.exe"))
             self.harness_files.add("portalix-doom2.exe")
         self.command = command
@@ -353,5 +356,7 @@ class Context(x_display.Context):
     session_class = Session
     platform = platforms.WINDOWS
 
-    def play(self, files=None, tail=False, env=None, users_console=False):
-        return self.session().start(files=files, tail=tail, env=env, user_console=users_console)
+    def play(self, files=None, tail=False, env=None, users_console=False, output=None, game=True):
+        command = "portalix.exe" + (" >" + output if output else "")
+        return self.session().start(files=files, command=command, tail=tail, env=env, user_console=users_console,
+                                    game=game)
