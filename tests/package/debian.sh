@@ -3,9 +3,9 @@
 #   debian.sh
 # From a clean copy of the tree (what git tracks, with the work tree's
 # changes to it), the orig tarball by git archive without debian/ and
-# dpkg-buildpackage -us -uc twice, in two folders, one after the other,
-# the second without the unit tests and with another umask and time zone:
-# the .deb files must come out byte for byte the same. Then lintian
+# dpkg-buildpackage -us -uc; then reprotest's two builds, in another
+# folder and without the unit tests: the .deb files of all three must
+# come out byte for byte the same. Then lintian
 # (pedantic, experimental and info tags: any tag not overridden fails),
 # the package installed with apt, its autopkgtest (debian/tests) run by
 # autopkgtest's null runner against it, and the package purged, leaving
@@ -42,34 +42,47 @@ orig="portalix_$upstream.orig.tar.gz"
 git -C "$repo" archive --format=tar.gz --prefix="portalix-$upstream/" -o "$work/$orig" "$commit" ':(exclude)debian'
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-# build FOLDER [DEB_BUILD_OPTIONS]: the source and binary packages in FOLDER.
-build() {
+# unpack FOLDER: the orig tarball and debian/ as a packager lays them out.
+unpack() {
     mkdir -p "$1"
     cp "$work/$orig" "$1/"
     tar -xzf "$1/$orig" -C "$1"
     git -C "$repo" archive "$commit" debian | tar -x -C "$1/portalix-$upstream"
-    (
-        cd "$1/portalix-$upstream"
-        dpkg-checkbuilddeps
-        DEB_BUILD_OPTIONS="parallel=$jobs ${2:-}" dpkg-buildpackage -us -uc
-    ) >"$1/build.log" 2>&1 || {
-        tail -n 60 "$1/build.log" >&2
-        fail "dpkg-buildpackage failed in $1 (the end of its log above)"
-    }
 }
 
 started=$(date +%s)
 first="$work/first"
-second="$work/elsewhere/a/longer/path"
-build "$first"
-(umask 0002 && TZ=Etc/GMT-14 build "$second" nocheck)
-echo "debian: built twice, $(($(date +%s) - started))s"
+unpack "$first"
+(
+    cd "$first/portalix-$upstream"
+    dpkg-checkbuilddeps
+    DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc
+) >"$first/build.log" 2>&1 || {
+    tail -n 60 "$first/build.log" >&2
+    fail "dpkg-buildpackage (the end of its log above)"
+}
+echo "debian: source and binary packages built, unit tests passed, $(($(date +%s) - started))s"
 
-for made in "$first"/*.deb "$first"/*.dsc "$first"/*.debian.tar.*; do
-    cmp "$made" "$second/$(basename "$made")" ||
-        fail "$(basename "$made") differs between the two builds: the build is not reproducible"
+# Then twice more, elsewhere and later, without the unit tests: by
+# reprotest, which varies between its two builds the build path, the
+# time and the clock, the time zone, the locale, the environment, the
+# umask, the order in which the file system lists a folder, the number of
+# CPUs and the kernel's name. Every .deb of the three must be the same.
+second="$work/elsewhere/a/longer/path"
+unpack "$second"
+(
+    cd "$second/portalix-$upstream"
+    reprotest --min-cpus="$jobs" --vary=-user_group,-domain_host --store-dir="$second/reprotest" \
+        -c "DEB_BUILD_OPTIONS='nocheck parallel=$jobs' dpkg-buildpackage --no-sign -b" . '../*.deb' -- null
+) >"$second/reprotest.log" 2>&1 || {
+    tail -n 80 "$second/reprotest.log" >&2
+    fail "reprotest: the builds differ, or one failed (the end of its log above)"
+}
+for made in "$first"/*.deb; do
+    cmp "$made" "$second/reprotest/control/$(basename "$made")" ||
+        fail "$(basename "$made") differs between the build with the tests and reprotest's: the build is not reproducible"
 done
-echo "debian: the two builds are byte for byte the same: $(cd "$first" && ls ./*.deb ./*.dsc | tr '\n' ' ')"
+echo "debian: three builds byte for byte the same ($(cd "$first" && echo ./*.deb)), $(($(date +%s) - started))s"
 
 deb="$first/portalix_${version}_$(dpkg --print-architecture).deb"
 echo "debian: Depends: $(dpkg-deb -f "$deb" Depends)"
@@ -87,7 +100,11 @@ $run env DEBIAN_FRONTEND=noninteractive apt-get $wait_lock install -y -qq "$deb"
 }
 [ -x /usr/games/portalix ] && [ -x /usr/libexec/portalix/COMMAND.COM ] && [ -x /usr/libexec/portalix/DOOM2 ] &&
     man -w 6 portalix >/dev/null || fail "the package did not install /usr/games/portalix, its helpers or its manual page"
-$run autopkgtest "$deb" "$first/portalix-$upstream" -- null || fail "autopkgtest (above)"
+$run autopkgtest "$deb" "$first/portalix-$upstream" -- null >"$work/autopkgtest.log" 2>&1 || {
+    cat "$work/autopkgtest.log" >&2
+    fail "autopkgtest (its log above)"
+}
+sed -n '/test play-in-tmux: \[-/,/test play-in-tmux: -*\]/p' "$work/autopkgtest.log"
 # shellcheck disable=SC2086 # the option is split on purpose
 $run env DEBIAN_FRONTEND=noninteractive apt-get $wait_lock purge -y -qq portalix >/dev/null
 installed=""
