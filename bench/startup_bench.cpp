@@ -5,6 +5,7 @@
 // is (for what the link alone is worth), and dialog.
 //
 //   bench_startup --build DIR [--runs N] [portalix=PROGRAM, another build of it]
+//                 [also=PROGRAM, a second build of it timed beside the first]
 //   bench_startup --capture PORTALIX OUT_FILE   (the floor's bytes, at build time)
 //
 // Each contender's byte count and screen come from a first, untimed run.
@@ -170,9 +171,10 @@ void report(std::vector<Contender>& contenders, const Options& options) {
             " after that\n",
             query, portalix - query);
     }
-    if (contenders.size() > 3) {
-        const double dialog = medianOf(contenders[3].times_ms);
-        std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", dialog, ratioOf(dialog, portalix));
+    for (size_t i = 3; i < contenders.size(); ++i) {
+        const double other = medianOf(contenders[i].times_ms);
+        std::printf("   %s %.3f ms: %.2fx portalix's time\n", contenders[i].name.c_str(), other,
+                    ratioOf(other, portalix));
     }
     std::printf(
         "   (runs: %d each, interleaved in a shuffled order; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
@@ -198,6 +200,12 @@ int run(const Options& options) {
         calibrate(contenders.back(), "OK");
     } else {
         std::printf("   dialog is not installed: left out\n");
+    }
+    const std::string also = options.value("also", "");
+    if (!also.empty()) {
+        contenders.emplace_back("portalix, " + also, scratch.spawn({also}));
+        calibrate(contenders.back(), welcomeMark);
+        if (contenders.back().bytes != contenders[0].bytes) cannotMeasure(also + " writes other bytes");
     }
     const std::string query = queryOf(contenders[0].bytes);
     // Each round in an order of its own (the same orders on every run of

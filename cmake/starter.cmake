@@ -18,9 +18,8 @@ if(WIN32)
     set_target_properties(portalix-starter PROPERTIES OUTPUT_NAME portalix-doom2)
 else()
     target_sources(portalix-starter PRIVATE ${CMAKE_SOURCE_DIR}/tools/starter/starter_main_posix.cpp)
-    # The C++ runtime linked in, as the program's: the package depends on
-    # nothing more for it (it needs only the C library).
-    target_link_options(portalix-starter PRIVATE -static-libstdc++ -static-libgcc)
+    # The C++ runtime taken as the program takes it.
+    target_link_options(portalix-starter PRIVATE ${PORTALIX_CXX_RUNTIME_LINK_OPTIONS})
     set_target_properties(portalix-starter PROPERTIES OUTPUT_NAME DOOM2)
 endif()
 target_link_libraries(portalix-starter PRIVATE portalix_starter_parts)

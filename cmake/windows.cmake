@@ -26,11 +26,13 @@ configure_file(${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/DOOM2.C
 # What the zip holds: the program, the game starter and the README, all
 # in one folder that goes beside the game.
 install(TARGETS portalix portalix-starter RUNTIME DESTINATION .)
-# The README as Windows' editors read it: README.txt, with CR LF line ends.
-file(READ ${CMAKE_SOURCE_DIR}/README.md portalix_readme)
+# The players' README (the developers' one tells how to build and test),
+# as Windows' editors read it: README.txt, with CR LF line ends.
+file(READ ${CMAKE_SOURCE_DIR}/doc/README-windows.txt portalix_readme)
+string(CONFIGURE "${portalix_readme}" portalix_readme @ONLY)
 string(REPLACE "\n" "\r\n" portalix_readme "${portalix_readme}")
 file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${portalix_readme}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/README-windows.txt)
 install(FILES ${CMAKE_SOURCE_DIR}/scripts/DOOM2.CMD ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME portalix-${PROJECT_VERSION}-windows)

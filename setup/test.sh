@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds Portalix and runs every test: unit tests (also under the sanitizers),
 # the freestanding build of the core, the end-to-end runs of the real program
-# in tmux, the installed copy and the Debian package, PORTALIX.COM in DOSBox,
-# portalix.exe under Wine, and short runs of the fuzz targets.
+# in tmux, the installed copy, PORTALIX.COM in DOSBox, portalix.exe under
+# Wine, short runs of the fuzz targets, and the Debian source package.
 #
 # The packages come first, all in one go; then the parts below run side by
 # side, each with its output in a log of its own, shown whole once it has
@@ -15,11 +15,15 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # which the terminfo reader's tests compare with ncurses one by one, and
 # the terminal's tests use (xterm-direct, rxvt-unicode); locales: a locale
 # whose character set is not UTF-8 for them; the tests play every engine.
-# dpkg-dev, file and binutils: cpack takes the package's Depends from
-# dpkg-shlibdeps, which finds the programs with file and readelf.
+# groff-base checks the manual page. The Debian package: dpkg-dev,
+# build-essential and debhelper build it, reprotest builds it again with
+# faketime and disorderfs for the time and the order of a folder's names,
+# and diffoscope says what differs; lintian checks it, autopkgtest runs
+# its test, man-db finds its manual page once installed.
 "$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev libgtest-dev \
     tmux python3 gdb chocolate-doom crispy-doom woof-doom dsda-doom freedoom ncurses-term locales \
-    dpkg-dev file binutils groff-base \
+    groff-base dpkg-dev build-essential debhelper lintian autopkgtest man-db \
+    reprotest faketime disorderfs diffoscope-minimal \
     dosbox xvfb xdotool g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev clang-format
 
 "$repo/setup/latin1-locale.sh"
@@ -37,8 +41,7 @@ fi
 
 # The layout of the C and C++ sources; the unit tests, the freestanding
 # core, the layers and the end-to-end runs in tmux; then the installed
-# program and the .deb, each run from where it lies, and the manual page
-# checked by groff.
+# program, run from where it lies, and the manual page checked by groff.
 host() {
     sh "$repo/tests/style/check_format.sh" "$repo"
     "$repo/setup/build.sh"
@@ -80,7 +83,15 @@ fuzz() {
     "$repo/tests/fuzz/run_all.sh" 20
 }
 
-parts="host asan dos windows bench fuzz"
+# The Debian source package from a clean copy of the tree: built, then
+# twice more by reprotest elsewhere, the three compared byte for byte;
+# lintian at its pedantic, experimental and info levels; installed with
+# apt, its autopkgtest run, purged.
+debian() {
+    "$repo/tests/package/debian.sh"
+}
+
+parts="host asan dos windows bench fuzz debian"
 logs=$(mktemp -d "${TMPDIR:-/tmp}/portalix-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 started=$(date +%s)

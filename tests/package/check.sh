@@ -1,11 +1,10 @@
 #!/bin/sh
-# The installed program and the Debian package, as a player gets them:
+# The installed program, as a player who builds it gets it:
 #   check.sh BUILD_DIR
-# installs BUILD_DIR under a DESTDIR, builds the .deb with cpack and unpacks
-# it with dpkg-deb -x, then runs each copy from where it lies in tmux
-# (tests/e2e/test_installed.py). The manual page must be clean under groff's
-# warnings, and the package free of lintian's errors where lintian is
-# installed.
+# installs BUILD_DIR under a DESTDIR and runs the copy from where it lies
+# in tmux (tests/e2e/test_installed.py). The manual page must be clean
+# under groff's warnings. The Debian package has a check of its own
+# (debian.sh beside this one).
 set -eu
 if [ $# -ne 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
@@ -25,21 +24,11 @@ fi
 
 cmake --build "$build" >/dev/null
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /usr >/dev/null
+for file in bin/portalix libexec/portalix/COMMAND.COM libexec/portalix/DOOM2 share/man/man6/portalix.6.gz; do
+    if [ ! -f "$work/destdir/usr/$file" ]; then
+        echo "package: FAILED: the install has no usr/$file" >&2
+        exit 1
+    fi
+done
 
-if ! (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack") >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log" >&2
-    echo "package: FAILED: cpack could not build the package" >&2
-    exit 1
-fi
-deb=$(ls "$work"/cpack/portalix_*.deb)
-dpkg-deb -x "$deb" "$work/deb"
-echo "package: $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
-
-if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error "$deb"
-else
-    echo "package: lintian is not installed; its checks are skipped"
-fi
-
-"$repo/tests/e2e/run_all.sh" "$build" -k test_installed \
-    --installed "$work/destdir/usr" --installed "$work/deb/usr"
+"$repo/tests/e2e/run_all.sh" "$build" -k test_installed --installed "$work/destdir/usr"

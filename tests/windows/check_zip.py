@@ -2,12 +2,13 @@
 """Checks the zip that cpack -G ZIP makes in a windows build folder: it holds
 portalix.exe, DOOM2.CMD, the program it starts (portalix-doom2.exe) and
 README.txt side by side, with no folder around them, and the starter and
-the README have CR LF line ends.
+the players' README have CR LF line ends.
 
 usage: check_zip.py BUILD_DIR
 """
 import glob
 import os
+import re
 import subprocess
 import sys
 import zipfile
@@ -34,8 +35,8 @@ def main():
         failures.append("portalix.exe is not a Windows program")
     if b"\n" in starter.replace(b"\r\n", b"") or not starter.startswith(b"@echo off\r\n"):
         failures.append("DOOM2.CMD does not have CR LF line ends")
-    if b"\n" in readme.replace(b"\r\n", b"") or not readme.startswith(b"# Portalix\r\n"):
-        failures.append("README.txt does not have CR LF line ends")
+    if b"\n" in readme.replace(b"\r\n", b"") or not re.match(rb"Portalix [0-9.]+ for Windows\r\n", readme):
+        failures.append("README.txt is not the players' README with CR LF line ends")
     for failure in failures:
         print("zip: " + failure)
     if not failures:
