@@ -168,7 +168,12 @@ void putBackUnfinished() {
         ::unlink(unfinished.path);
         return;
     }
-    if (unfinished.keptCount > 0) ::pwrite(unfinished.fd, unfinished.kept, unfinished.keptCount, unfinished.writeAt);
+    // At a fatal end nothing more can be done about a write that fails:
+    // the cut below still takes the file back to its length.
+    if (unfinished.keptCount > 0) {
+        [[maybe_unused]] const ssize_t restored =
+            ::pwrite(unfinished.fd, unfinished.kept, unfinished.keptCount, unfinished.writeAt);
+    }
     [[maybe_unused]] const int cut = ::ftruncate(unfinished.fd, unfinished.length);
 }
 
