@@ -1,22 +1,32 @@
 """The real program on a pseudo-terminal that this test plays itself, so
 that the answers to Portalix's start-up question can come late or split
 over reads, as over a slow link or from a terminal started cold (tmux
-answers at once and in one piece)."""
+answers at once and in one piece); and in tmux behind a relay that
+answers the question as xterm does.
+
+Run as a program (python3 test_terminal_answers.py --answer-as-xterm
+PROGRAM), this file is that relay."""
 import fcntl
 import os
 import select
+import shlex
 import struct
 import subprocess
+import sys
 import termios
 import time
+import tty
 
-from harness import check, serial
+from harness import check, is_main_menu, serial, wait_welcome
 
 QUESTION = b"\x1b[?u\x1b[?1036$p\x1b[c"  # key reporting?, metaSendsEscape?, then the device attributes
 ENABLE = b"\x1b[>25u"
 DISABLE = b"\x1b[<u"
 MAIN_MENU_TEXT = b"Exit Portalix."
 WELCOME_TEXT = b"Press a key to get on with it."
+# xterm's answers in its default set-up: metaSendsEscape reset, and the
+# device attributes of a VT420, 35 bytes.
+XTERM_ANSWER = b"\x1b[?1036;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"
 
 
 class PtyRun:
@@ -135,3 +145,64 @@ def test_a_late_answer_turns_the_key_reporting_on_until_the_end(ctx):
           run.output[enabled:][-200:])
     check(run.output.rfind(b"\x1b[?25h") > enabled, "the cursor was not shown again at the end")
     run.check_modes_restored()
+
+
+@serial
+def test_esc_leaves_the_welcome_screen_at_once_where_the_terminal_answers_as_xterm(ctx):
+    relay = os.path.join(ctx.work, "answer-as-xterm.sh")
+    with open(relay, "w") as f:
+        here = os.path.dirname(os.path.abspath(__file__))
+        f.write("#!/bin/sh\nPYTHONPATH=%s exec python3 -B %s --answer-as-xterm %s\n" % (
+            shlex.quote(here + ":" + os.path.dirname(here)), shlex.quote(os.path.abspath(__file__)),
+            shlex.quote(ctx.portalix)))
+    os.chmod(relay, 0o755)
+    started = time.monotonic()
+    s = ctx.session().start(program=relay)
+    wait_welcome(s)
+    # After the first, timed wait of one second: the Esc ends the second.
+    time.sleep(max(0.0, started + 1.5 - time.monotonic()))
+    s.keys("Escape")
+    sent = time.monotonic()
+    s.wait_for(is_main_menu, "the main menu right after Esc", timeout=0.6)
+    ctx.log("main menu %.0f ms after Esc" % ((time.monotonic() - sent) * 1000))
+    s.keys("6")
+    screen = s.wait_exit()
+    check(screen.exit_status == 0, "exit status %s" % screen.exit_status, screen)
+
+
+def answer_as_xterm(program):
+    """Portalix on a pseudo-terminal of its own; what it writes goes on to
+    this terminal but for the start-up question, which is answered here as
+    xterm answers it; what this terminal sends goes on to it."""
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8))
+    child = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+                             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    os.close(slave)
+    modes = termios.tcgetattr(0)
+    tty.setraw(0)
+    held = b""
+    try:
+        while True:
+            ready = select.select([0, master], [], [])[0]
+            if 0 in ready:
+                os.write(master, os.read(0, 4096))
+            if master in ready:
+                try:
+                    held += os.read(master, 65536)
+                except OSError:  # the program has ended
+                    break
+                if QUESTION in held:
+                    held = held.replace(QUESTION, b"")
+                    os.write(master, XTERM_ANSWER)
+                # Keep back what may be the start of a question split over reads.
+                keep = next((n for n in range(len(QUESTION) - 1, 0, -1) if held.endswith(QUESTION[:n])), 0)
+                os.write(1, held[:len(held) - keep])
+                held = held[len(held) - keep:]
+    finally:
+        termios.tcsetattr(0, termios.TCSADRAIN, modes)
+    return child.wait()
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--answer-as-xterm"]:
+    sys.exit(answer_as_xterm(sys.argv[2]))

@@ -120,6 +120,14 @@ void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count, bool whole) {
     takeAnswers();
 }
 
+// A lone Esc the filter held is a key once its wait is over.
+void PosixTerminal::expireAnswers(int64_t now_ms) {
+    if (!answers_.holding()) return;
+    answerKeys_.clear();
+    answers_.expire(now_ms, answerKeys_);
+    keepUnread(answerKeys_.data(), answerKeys_.size(), true);
+}
+
 void PosixTerminal::keepUnread(const uint8_t* bytes, size_t count, bool whole) {
     if (count == 0) return;
     unread_.insert(unread_.end(), bytes, bytes + count);
@@ -141,7 +149,7 @@ void PosixTerminal::takeAnswers() {
 void PosixTerminal::settleAnswer() {
     for (;;) {
         const int64_t now_ms = monotonicMs();
-        answers_.expire(now_ms);
+        expireAnswers(now_ms);
         if (!awaitingAnswer(now_ms)) return;
         int64_t until_ms = asked_ms_ + answerSettle_ms;
         if (answers_.holding() && answers_.holdDeadline_ms() > until_ms) until_ms = answers_.holdDeadline_ms();
@@ -261,7 +269,7 @@ bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
         if (decoder_.next(event)) return true;
         if (feedDecoder()) continue;
         const int64_t now_ms = monotonicMs();
-        answers_.expire(now_ms);
+        expireAnswers(now_ms);
         if (escapeTimedOut(now_ms)) {
             decoder_.timeout();
             continue;
