@@ -1,9 +1,8 @@
-// Start-up on a POSIX host: the locale's character set is taken for the
-// terminal's, the user's terminal is opened and checked before anything on
-// it changes, then taken over, and the run begins.
+// Start-up on a POSIX host: the user's terminal is opened and checked
+// before anything on it changes (its character set the locale's), then
+// taken over, and the run begins.
 // Every way out gives the terminal back: the core's own ends through
 // restoreConsole, signals through their handlers.
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -62,8 +61,6 @@ int main(int argc, char** argv) {
     if (arguments.engine != nullptr) setenv("PORTALIX_ENGINE", arguments.engine, 1);
     if (arguments.iwad != nullptr) setenv("PORTALIX_IWAD", arguments.iwad, 1);
 
-    // The character set only: numbers and messages stay as the C locale has them.
-    std::setlocale(LC_CTYPE, "");
     PosixTerminal terminal;
     const TerminalOpening opening = terminal.open();
     if (opening != TerminalOpening::opened) return failedStartup(opening);

@@ -223,7 +223,10 @@ TEST_P(PtyTerminalOfType, TheEndGivesBackTheKeypadAndTheCursorAsTheEntryHasThem)
     taken_ = false;
     const std::string end = drainOutput();
     const std::string all = start_ + during + end;
-    EXPECT_NE(start_.find(ends.keypadOn), std::string::npos) << testing::PrintToString(start_);
+    // The start's modes and question go out with the first frame, before it.
+    EXPECT_EQ(start_, "");
+    const std::string opening = std::string(ends.keypadOn) + "\x1b[?u\x1b[?1036$p\x1b[c";
+    EXPECT_EQ(during.substr(0, opening.size()), opening) << testing::PrintToString(during);
     EXPECT_NE(end.find(ends.keypadOff), std::string::npos) << testing::PrintToString(end);
     const std::string cursorBack = ends.cursorBack;
     ASSERT_GE(end.size(), cursorBack.size());
@@ -268,11 +271,12 @@ void PrintTo(const ModeAnswer& mode, std::ostream* out) { *out << testing::Print
 class MetaEscapeAnswer : public UnansweredPtyTerminal, public testing::WithParamInterface<ModeAnswer> {};
 
 TEST_P(MetaEscapeAnswer, MetaSendsEscapeIsOnWhileTakenWhereTheUserHadItOff) {
-    EXPECT_NE(start_.find("\x1b[?1036$p"), std::string::npos);
     type(std::string(GetParam().answer) + "\x1b[?62c");
     KeyEvent event{};
     EXPECT_FALSE(terminal.nextEvent(event, 100)) << "the answer is no key";
-    EXPECT_EQ(drainOutput().find("\x1b[?1036h") != std::string::npos, GetParam().switched);
+    const std::string sent = drainOutput();
+    EXPECT_NE(sent.find("\x1b[?1036$p"), std::string::npos) << testing::PrintToString(sent);
+    EXPECT_EQ(sent.find("\x1b[?1036h") != std::string::npos, GetParam().switched);
     terminal.giveBack(Position{25, 1});
     taken_ = false;
     EXPECT_EQ(drainOutput().find("\x1b[?1036l") != std::string::npos, GetParam().switched);

@@ -63,7 +63,8 @@ TerminalOpening PosixTerminal::open(const char* path, const char* codeset) {
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;
     codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr));
     if (!codes_->placesCursor) return TerminalOpening::cannotPlaceCursor;
-    TerminalCharacters characters = terminalCharacters(codeset);
+    characterSet_ = codeset != nullptr ? codeset : localeCharacterSet();
+    TerminalCharacters characters = terminalCharacters(characterSet_.c_str());
     for (int code = 0; code < 256; ++code) codes_->glyph[code] = std::move(characters.glyph[code]);
     typed_ = characters.typed;
     decoder_ = KeyDecoder{typed_};
@@ -80,18 +81,20 @@ bool PosixTerminal::takeOver() {
     if (!terminal_signals::install(handover)) return false;
     enterRawMode();
     taken_ = true;
+    holdingStart_ = true;
     updateInputModes();
     askKeyReporting();
+    holdingStart_ = false;
     return true;
 }
 
 // Keys typed before the start stay in the input: they are typed ahead.
 void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
 
-// The question goes out before the first frame and its answer is taken
-// out of the input whenever it comes, so the first screen does not wait
-// for the terminal's round trip, and a slow answer still turns the
-// reporting on.
+// The question goes out with the first frame, right before it, and its
+// answer is taken out of the input whenever it comes, so the first screen
+// does not wait for the terminal's round trip, and a slow answer still
+// turns the reporting on.
 void PosixTerminal::askKeyReporting() {
     std::string query = key_reporting::flagsQuery;
     if (!isLinuxConsole()) query += key_reporting::metaEscapeQuery;
@@ -147,6 +150,7 @@ void PosixTerminal::takeAnswers() {
 // Before a command reads the terminal itself, and at the end, the answer
 // must not be left to come: it would reach the command or the shell.
 void PosixTerminal::settleAnswer() {
+    sendStart();
     for (;;) {
         const int64_t now_ms = monotonicMs();
         expireAnswers(now_ms);
@@ -264,6 +268,7 @@ void PosixTerminal::redrawAfterWake() {
 }
 
 bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
+    sendStart();
     const int64_t start_ms = monotonicMs();
     for (;;) {
         if (decoder_.next(event)) return true;
@@ -348,4 +353,20 @@ void PosixTerminal::discardTyped() {
     decoder_ = KeyDecoder{typed_};
 }
 
-void PosixTerminal::writeAll(const std::string& bytes) const { writeFully(fd_, bytes.data(), bytes.size()); }
+// What the start sends (the input modes, the question) waits for the
+// first frame and goes out with it, or before the first wait for a key:
+// one write, as a program that only drew its screen would make.
+void PosixTerminal::writeAll(const std::string& bytes) {
+    if (!holdingStart_ && startBytes_.empty()) {
+        writeFully(fd_, bytes.data(), bytes.size());
+        return;
+    }
+    startBytes_ += bytes;
+    if (!holdingStart_) sendStart();
+}
+
+void PosixTerminal::sendStart() {
+    if (startBytes_.empty()) return;
+    writeFully(fd_, startBytes_.data(), startBytes_.size());
+    startBytes_ = std::string();
+}

@@ -53,6 +53,9 @@ public:
     // its size and that its type can place the cursor; nothing on it changes.
     // The character set is the locale's unless one is named.
     TerminalOpening open(const char* path = "/dev/tty", const char* codeset = nullptr);
+    // The set the terminal's text is in, as iconv names it ("UTF-8", the
+    // C locale's "ANSI_X3.4-1968", "ISO-8859-1", ...); known once open.
+    const std::string& characterSet() const { return characterSet_; }
     // Raw mode, the handlers that give the terminal back on every way out,
     // the key reporting where the terminal has it. The first frame clears it.
     bool takeOver();
@@ -102,12 +105,16 @@ private:
     bool escapeTimedOut(int64_t now_ms) const;
     void redrawAfterWake();
     void keepScrolledRows(const Screen& screen);
-    void writeAll(const std::string& bytes) const;
+    void writeAll(const std::string& bytes);
+    void sendStart();
 
     int fd_ = -1;
+    std::string characterSet_;
     termios original_{};
     termios raw_{};
     bool taken_ = false;
+    bool holdingStart_ = false;
+    std::string startBytes_;
     std::unique_ptr<TerminalCodes> codes_;
     std::unique_ptr<FrameBuilder> builder_;
     std::string frame_;
