@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
     if (arguments.engine != nullptr) setenv("PORTALIX_ENGINE", arguments.engine, 1);
     if (arguments.iwad != nullptr) setenv("PORTALIX_IWAD", arguments.iwad, 1);
 
-    PosixTerminal terminal;
+    // For a report from a terminal that misbehaves: every byte to and from it.
+    const TerminalTrace trace(std::getenv("PORTALIX_TRACE"));
+    PosixTerminal terminal(trace.on() ? &trace : nullptr);
     const TerminalOpening opening = terminal.open();
     if (opening != TerminalOpening::opened) return failedStartup(opening);
     if (!terminal.takeOver()) return failedStartup(TerminalOpening::noTerminal);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixEnvironment environment;
     PosixProcess process([&terminal](Position cursor) { terminal.giveBack(cursor); });
-    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal);
+    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal, trace.on() ? &trace : nullptr);
     PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;
     Console console(Platform{terminal, terminal, clock, environment, commands, files, process});

@@ -206,3 +206,70 @@ def answer_as_xterm(program):
 
 if __name__ == "__main__" and sys.argv[1:2] == ["--answer-as-xterm"]:
     sys.exit(answer_as_xterm(sys.argv[2]))
+
+
+def read_trace(path):
+    """The records of a trace file, as (direction, bytes), the lines that
+    go on with a record joined to it; see PORTALIX_TRACE in portalix(1)."""
+    records = []
+    with open(path, "rb") as f:
+        for line in f.read().decode("ascii").split("\n"):
+            if not line or line.startswith("#"):
+                continue
+            mark = min(i for i in (line.find("<"), line.find(">")) if i >= 0)
+            data = _unescape(line[mark + 3:])
+            if line[mark + 1] == "+":
+                records[-1] = (records[-1][0], records[-1][1] + data)
+            else:
+                records.append((line[mark], data))
+    return records
+
+
+def _unescape(text):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        if text[i] != "\\":
+            out.append(ord(text[i]))
+            i += 1
+        elif text[i + 1] == "x":
+            out.append(int(text[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append({"e": 0x1b, "r": 0x0d, "n": 0x0a, "t": 0x09}.get(text[i + 1], ord(text[i + 1])))
+            i += 2
+    return bytes(out)
+
+
+@serial
+def test_the_trace_holds_every_byte_read_and_written_also_while_a_command_runs(ctx):
+    trace = os.path.join(ctx.work, "terminal.trace")
+    typed = os.path.join(ctx.work, "typed.txt")
+    command = os.path.join(ctx.work, "reads-a-line.sh")
+    with open(command, "w") as f:
+        f.write("#!/bin/sh\nIFS= read -r line\nprintf '%%s' \"$line\" > %s\n" % shlex.quote(typed))
+    os.chmod(command, 0o755)
+    run = PtyRun(ctx, {"PORTALIX_TRACE": trace, "COMSPEC": command})
+    run.wait_output(QUESTION)
+    run.send(XTERM_ANSWER)
+    run.wait_output(WELCOME_TEXT)
+    run.send(b"x")
+    time.sleep(0.1)
+    run.send(b"x")
+    run.wait_output(MAIN_MENU_TEXT)
+    run.send(b"1")
+    time.sleep(0.5)  # the command is waiting for its line
+    run.send(b"abc\r")
+    until = time.monotonic() + 3.0
+    while not os.path.exists(typed):
+        check(time.monotonic() < until, "the command never got its line")
+        run.output_for(0.05)
+    check(run.wait_exit() == 0, "exit status after the command: %s" % run.process.returncode)
+    records = read_trace(trace)
+    written = b"".join(data for direction, data in records if direction == ">")
+    read = [data for direction, data in records if direction == "<"]
+    check(records[0][0] == ">" and QUESTION in records[0][1] and WELCOME_TEXT in records[0][1],
+          "the first record is not the start's write: %r" % (records[0],))
+    check(written == run.output, "the trace's writes differ from what the terminal got")
+    # The keys typed into the command were read by the command runner.
+    check(b"".join(read) == XTERM_ANSWER + b"xx1abc\r", "the trace's reads: %r" % read)

@@ -77,7 +77,7 @@ bool PosixTerminal::takeOver() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_)};
+    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_), trace_};
     if (!terminal_signals::install(handover)) return false;
     enterRawMode();
     taken_ = true;
@@ -164,6 +164,7 @@ void PosixTerminal::settleAnswer() {
         if (ready <= 0) continue;
         uint8_t chunk[readChunk];
         const ssize_t n = read(fd_, chunk, sizeof chunk);
+        traceRead(chunk, n);
         if (n <= 0) return;
         takeBytes(chunk, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof chunk);
     }
@@ -316,6 +317,7 @@ bool PosixTerminal::waitForInput(int32_t timeout_ms) {
 bool PosixTerminal::readInput() {
     uint8_t bytes[readChunk];
     const ssize_t n = read(fd_, bytes, sizeof bytes);
+    traceRead(bytes, n);
     if (n > 0) {
         takeBytes(bytes, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof bytes);
         return true;
@@ -358,7 +360,7 @@ void PosixTerminal::discardTyped() {
 // one write, as a program that only drew its screen would make.
 void PosixTerminal::writeAll(const std::string& bytes) {
     if (!holdingStart_ && startBytes_.empty()) {
-        writeFully(fd_, bytes.data(), bytes.size());
+        send(bytes);
         return;
     }
     startBytes_ += bytes;
@@ -367,6 +369,15 @@ void PosixTerminal::writeAll(const std::string& bytes) {
 
 void PosixTerminal::sendStart() {
     if (startBytes_.empty()) return;
-    writeFully(fd_, startBytes_.data(), startBytes_.size());
+    send(startBytes_);
     startBytes_ = std::string();
+}
+
+void PosixTerminal::send(const std::string& bytes) const {
+    const WriteResult written = writeFully(fd_, bytes.data(), bytes.size());
+    if (trace_ != nullptr) trace_->note(TraceDirection::toTerminal, bytes.data(), written.written);
+}
+
+void PosixTerminal::traceRead(const uint8_t* bytes, ssize_t count) const {
+    if (trace_ != nullptr && count > 0) trace_->note(TraceDirection::fromTerminal, bytes, static_cast<size_t>(count));
 }

@@ -17,6 +17,7 @@
 // (xterm, tmux, the Linux console) such a key sends nothing, so it cannot
 // end a waitKey there.
 #pragma once
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
+#include "platform/posix/terminal/terminal_trace_posix.h"
 
 enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall, cannotPlaceCursor };
 
@@ -45,6 +47,8 @@ public:
     static constexpr int answerListen_ms = 5000;
 
     PosixTerminal() = default;
+    // Every byte read and written goes to the trace, where it is on.
+    explicit PosixTerminal(const TerminalTrace* trace) : trace_(trace) {}
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
     ~PosixTerminal();
@@ -107,7 +111,10 @@ private:
     void keepScrolledRows(const Screen& screen);
     void writeAll(const std::string& bytes);
     void sendStart();
+    void send(const std::string& bytes) const;
+    void traceRead(const uint8_t* bytes, ssize_t count) const;
 
+    const TerminalTrace* trace_ = nullptr;
     int fd_ = -1;
     std::string characterSet_;
     termios original_{};
