@@ -106,11 +106,12 @@ def test_an_answer_split_over_reads_chooses_nothing(ctx):
     asked = time.monotonic()
     run.wait_output(WELCOME_TEXT)
     # The device-attributes answer, as late as a cold terminal's, its ESC
-    # first and the rest 120 ms later: taken as keys, the ESC and "[" would
-    # end the welcome's two waits and the "6" would choose Exit.
+    # first and the rest 60 ms later, within the Esc wait: taken as keys,
+    # the ESC and "[" would end the welcome's two waits and the "6" would
+    # choose Exit.
     time.sleep(max(0.0, asked + 0.2 - time.monotonic()))
     run.send(b"\x1b")
-    time.sleep(0.12)
+    time.sleep(0.06)
     run.send(b"[?62;22c")
     later = run.output_for(1.5)
     check(run.process.poll() is None, "the program ended: the answer was taken as keys (%r)" % later)

@@ -250,12 +250,23 @@ protected:
 };
 
 TEST_F(UnansweredPtyTerminal, AnAnswerSplitOverReadsIsNotTypedKeys) {
-    std::thread answer = typeLater({{0, "\x1b"}, {180, "[?62;22c"}, {50, "x"}});
+    std::thread answer = typeLater({{0, "\x1b"}, {60, "[?62;22c"}, {50, "x"}});
     KeyEvent event{};
     ASSERT_TRUE(terminal.nextEvent(event, 2000));
     answer.join();
     EXPECT_EQ(event.key.charCode, 'x') << "the answer's ESC, 6 or 2 was taken as a key";
     EXPECT_FALSE(terminal.nextEvent(event, 50));
+}
+
+// Before the answer has come, an Esc that nothing follows is the Esc key
+// once the Esc wait is over, not when the answer is given up.
+TEST_F(UnansweredPtyTerminal, ALoneEscBeforeTheAnswerIsAKeyAfterTheEscWait) {
+    type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    KeyEvent event{};
+    ASSERT_TRUE(terminal.nextEvent(event, 2000));
+    EXPECT_EQ(event.key.charCode, 27);
+    EXPECT_LT(elapsedSince(start), 500);
 }
 
 // xterm's metaSendsEscape is asked for where the terminal says it has the

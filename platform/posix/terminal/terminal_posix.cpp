@@ -123,12 +123,14 @@ void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count, bool whole) {
     takeAnswers();
 }
 
-// A lone Esc the filter held is a key once its wait is over.
-void PosixTerminal::expireAnswers(int64_t now_ms) {
-    if (!answers_.holding()) return;
+// A lone Esc the filter held is a key once its wait is over; true when
+// it went on to the decoder.
+bool PosixTerminal::expireAnswers(int64_t now_ms) {
+    if (!answers_.holding()) return false;
     answerKeys_.clear();
     answers_.expire(now_ms, answerKeys_);
     keepUnread(answerKeys_.data(), answerKeys_.size(), true);
+    return !answerKeys_.empty();
 }
 
 void PosixTerminal::keepUnread(const uint8_t* bytes, size_t count, bool whole) {
@@ -275,7 +277,7 @@ bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
         if (decoder_.next(event)) return true;
         if (feedDecoder()) continue;
         const int64_t now_ms = monotonicMs();
-        expireAnswers(now_ms);
+        if (expireAnswers(now_ms)) continue;
         if (escapeTimedOut(now_ms)) {
             decoder_.timeout();
             continue;

@@ -98,7 +98,7 @@ private:
     void settleAnswer();
     void takeBytes(const uint8_t* bytes, size_t count, bool whole);
     void keepUnread(const uint8_t* bytes, size_t count, bool whole);
-    void expireAnswers(int64_t now_ms);
+    bool expireAnswers(int64_t now_ms);
     void takeAnswers();
     void updateInputModes();
     std::string switchModes(const InputModes& from, const InputModes& to) const;
