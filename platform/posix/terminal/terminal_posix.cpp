@@ -373,6 +373,7 @@ void PosixTerminal::sendStart() {
     if (startBytes_.empty()) return;
     send(startBytes_);
     startBytes_ = std::string();
+    asked_ms_ = monotonicMs(); // the answer's times count from here
 }
 
 void PosixTerminal::send(const std::string& bytes) const {
