@@ -1,9 +1,8 @@
-// Start-up on a POSIX host: the locale's character set is taken for the
-// terminal's, the user's terminal is opened and checked before anything on
-// it changes, then taken over, and the run begins.
+// Start-up on a POSIX host: the user's terminal is opened and checked
+// before anything on it changes (its character set the locale's), then
+// taken over, and the run begins.
 // Every way out gives the terminal back: the core's own ends through
 // restoreConsole, signals through their handlers.
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -62,9 +61,9 @@ int main(int argc, char** argv) {
     if (arguments.engine != nullptr) setenv("PORTALIX_ENGINE", arguments.engine, 1);
     if (arguments.iwad != nullptr) setenv("PORTALIX_IWAD", arguments.iwad, 1);
 
-    // The character set only: numbers and messages stay as the C locale has them.
-    std::setlocale(LC_CTYPE, "");
-    PosixTerminal terminal;
+    // For a report from a terminal that misbehaves: every byte to and from it.
+    const TerminalTrace trace(std::getenv("PORTALIX_TRACE"));
+    PosixTerminal terminal(trace.on() ? &trace : nullptr);
     const TerminalOpening opening = terminal.open();
     if (opening != TerminalOpening::opened) return failedStartup(opening);
     if (!terminal.takeOver()) return failedStartup(TerminalOpening::noTerminal);
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixEnvironment environment;
     PosixProcess process([&terminal](Position cursor) { terminal.giveBack(cursor); });
-    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal);
+    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal, trace.on() ? &trace : nullptr);
     PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;
     Console console(Platform{terminal, terminal, clock, environment, commands, files, process});

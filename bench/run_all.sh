@@ -1,7 +1,9 @@
 #!/bin/sh
 # Portalix's benchmarks, in one command:
 #   bench/run_all.sh [--runs N] [--only NAME ...] [mib=1,10,100] [seq=2000000] [rounds=5]
-# NAME: startup, bytes, keys, flood, memory. Installs what is missing,
+#                    [before=PROGRAM]
+# NAME: startup, bytes, keys, flood, memory; before= times another build
+# of portalix beside this one at the start (bench_startup). Installs what is missing,
 # builds Portalix, the benchmark drivers and the reference programs in
 # build/bench (CMake, PORTALIX_BENCH), then runs each driver: every figure
 # beside its reference from the same run, printed with the ratio. It never

@@ -4,8 +4,11 @@
 // same bytes in one write), the same floor linked statically as Portalix
 // is (for what the link alone is worth), and dialog.
 //
-//   bench_startup --build DIR [--runs N] [portalix=PROGRAM, another build of it]
-//                 [also=PROGRAM, a second build of it timed beside the first]
+//   bench_startup --build DIR [--runs N] [portalix=PROGRAM] [before=PROGRAM]
+//
+// portalix= times another build of it in the place of the one in DIR;
+// before= times a second build beside it, in the same rounds (an earlier
+// commit's, or another link of this one), whose first screen must be the same.
 //   bench_startup --capture PORTALIX OUT_FILE   (the floor's bytes, at build time)
 //
 // Each contender's byte count and screen come from a first, untimed run.
@@ -38,7 +41,6 @@ struct Contender {
     std::vector<std::string> rows; // its screen's text
     std::vector<GridCell> cells;   // and every cell with its colours, then the cursor
     std::vector<double> times_ms;
-    std::vector<double> query_ms; // portalix: spawn to its terminal query
 };
 
 std::vector<std::string> rowsOf(const VtScreen& screen) {
@@ -69,19 +71,14 @@ void calibrate(Contender& contender, std::string_view mark) {
 }
 
 // One timed run: read(2) into a buffer until the bytes are all there.
-void timedRun(Contender& contender, std::string_view query) {
+void timedRun(Contender& contender) {
     static char buffer[mostBytes];
-    struct Read {
-        int64_t at_ns;
-        ssize_t bytes;
-    } first{0, 0};
     const size_t expected = contender.bytes.size();
     size_t got = 0;
     PtyProgram program(contender.spawn);
     while (got < expected) {
         const ssize_t n = program.readSome(buffer + got, sizeof buffer - got, 10000);
         if (n <= 0) break;
-        if (got == 0) first = Read{program.lastReadNs(), n};
         got += static_cast<size_t>(n);
     }
     const int64_t took_ns = program.lastReadNs() - program.startedNs();
@@ -95,10 +92,6 @@ void timedRun(Contender& contender, std::string_view query) {
     if (cellsOf(screen) != contender.cells)
         cannotMeasure(contender.name + ": a timed run showed another screen:\n" + screen.dump());
     contender.times_ms.push_back(static_cast<double>(took_ns) / 1e6);
-    if (!query.empty() && static_cast<size_t>(first.bytes) == query.size() &&
-        std::string_view(buffer, query.size()) == query) {
-        contender.query_ms.push_back(static_cast<double>(first.at_ns - program.startedNs()) / 1e6);
-    }
 }
 
 // The welcome screen's text with its blank rows run together, for dialog.
@@ -115,13 +108,6 @@ std::string welcomeText(const std::vector<std::string>& rows) {
         text += row;
     }
     return text;
-}
-
-// What the key-reporting query and the device-attributes request at the
-// start look like: the first write, where Portalix sends them alone.
-std::string queryOf(const std::string& bytes) {
-    const size_t end = bytes.find(deviceAttributesQuery);
-    return end == std::string::npos ? std::string() : bytes.substr(0, end + deviceAttributesQuery.size());
 }
 
 int capture(const std::string& portalix, const std::string& out_path) {
@@ -150,6 +136,13 @@ void codesCost(const Options& options) {
     if (pipe != nullptr) pclose(pipe);
 }
 
+const Contender* named(const std::vector<Contender>& contenders, const std::string& prefix) {
+    for (const Contender& c : contenders) {
+        if (c.name.rfind(prefix, 0) == 0) return &c;
+    }
+    return nullptr;
+}
+
 void report(std::vector<Contender>& contenders, const Options& options) {
     std::printf("   %-34s %10s %8s %8s %7s\n", "program", "median ms", "p10", "p90", "bytes");
     for (const Contender& c : contenders) {
@@ -164,17 +157,14 @@ void report(std::vector<Contender>& contenders, const Options& options) {
         "   the floor linked statically %.3f ms (%+.3f ms against the plain floor); portalix against it: %.2fx\n",
         staticFloor, staticFloor - floor, ratioOf(portalix, staticFloor));
     codesCost(options);
-    if (!contenders[0].query_ms.empty()) {
-        const double query = medianOf(contenders[0].query_ms);
-        std::printf(
-            "   portalix's terminal query comes %.3f ms after the spawn, the last byte of its frame %.3f ms"
-            " after that\n",
-            query, portalix - query);
+    if (const Contender* before = named(contenders, "portalix, build before")) {
+        const double time = medianOf(before->times_ms);
+        std::printf("   the build before %.3f ms: %.2fx the floor (this build %.2fx)\n", time, ratioOf(time, floor),
+                    ratioOf(portalix, floor));
     }
-    for (size_t i = 3; i < contenders.size(); ++i) {
-        const double other = medianOf(contenders[i].times_ms);
-        std::printf("   %s %.3f ms: %.2fx portalix's time\n", contenders[i].name.c_str(), other,
-                    ratioOf(other, portalix));
+    if (const Contender* dialog = named(contenders, "dialog")) {
+        const double time = medianOf(dialog->times_ms);
+        std::printf("   dialog --msgbox %.3f ms: %.2fx portalix's time\n", time, ratioOf(time, portalix));
     }
     std::printf(
         "   (runs: %d each, interleaved in a shuffled order; every timed screen checked cell by cell, colours and cursor too, against the untimed run's)\n",
@@ -201,13 +191,12 @@ int run(const Options& options) {
     } else {
         std::printf("   dialog is not installed: left out\n");
     }
-    const std::string also = options.value("also", "");
-    if (!also.empty()) {
-        contenders.emplace_back("portalix, " + also, scratch.spawn({also}));
+    const std::string before = options.value("before", "");
+    if (!before.empty()) {
+        contenders.emplace_back("portalix, build before", scratch.spawn({before}));
         calibrate(contenders.back(), welcomeMark);
-        if (contenders.back().bytes != contenders[0].bytes) cannotMeasure(also + " writes other bytes");
+        if (contenders.back().cells != contenders[0].cells) cannotMeasure("the build before shows another screen");
     }
-    const std::string query = queryOf(contenders[0].bytes);
     // Each round in an order of its own (the same orders on every run of
     // the benchmark): in a fixed rotation each contender would always come
     // right after the same one, Portalix after dialog, whose 7 ms leave the
@@ -217,7 +206,7 @@ int run(const Options& options) {
     std::mt19937 shuffler(20261223);
     for (int run = 0; run < options.runs; ++run) {
         std::shuffle(order.begin(), order.end(), shuffler);
-        for (const size_t k : order) timedRun(contenders[k], k == 0 ? query : std::string());
+        for (const size_t k : order) timedRun(contenders[k]);
     }
     report(contenders, options);
     return 0;

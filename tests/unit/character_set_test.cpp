@@ -2,6 +2,9 @@
 // sets iconv converts to, and ASCII stand-ins for what a set lacks.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <string>
 
 #include "platform/posix/terminal/character_set_posix.h"
@@ -55,6 +58,48 @@ TEST(CharacterSet, EightBitSetsGetTheirOwnBytes) {
     const TerminalCharacters koi8 = terminalCharacters("KOI8-R");
     EXPECT_EQ(koi8.glyph[196], "\x80"); // the horizontal line
     EXPECT_EQ(koi8.typed.byteCode[0x80 - 0x80], 196);
+}
+
+// The set comes from the first of LC_ALL, LC_CTYPE and LANG that is set;
+// a UTF-8 name and the C locale are taken as they say, any other locale
+// is looked up (a Latin-1 one where the system has it installed).
+TEST(CharacterSet, TheLocalesSetComesFromTheFirstVariableSet) {
+    const bool latin1Installed = setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr;
+    setlocale(LC_CTYPE, "C");
+    struct Case {
+        std::string all, ctype, lang; // "-": not set
+        std::string set;
+    };
+    const Case cases[] = {
+        {"", "", "C.UTF-8", "UTF-8"},
+        {"", "", "de_DE.utf8@euro", "UTF-8"},
+        {"", "en_US.UTF8", "C", "UTF-8"},
+        {"C", "", "en_US.UTF-8", "ANSI_X3.4-1968"},
+        {"", "", "POSIX", "ANSI_X3.4-1968"},
+        {"-", "-", "-", "ANSI_X3.4-1968"},
+        {"", "", "en_US.ISO-8859-1", latin1Installed ? "ISO-8859-1" : "ANSI_X3.4-1968"},
+    };
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool had[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char* value = getenv(names[i]);
+        had[i] = value != nullptr;
+        if (had[i]) saved[i] = value;
+    }
+    for (const Case& c : cases) {
+        const std::string* values[] = {&c.all, &c.ctype, &c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (*values[i] == "-") unsetenv(names[i]);
+            else setenv(names[i], values[i]->c_str(), 1);
+        }
+        EXPECT_EQ(localeCharacterSet(), c.set) << c.all << "|" << c.ctype << "|" << c.lang;
+        setlocale(LC_CTYPE, "C");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+        else unsetenv(names[i]);
+    }
 }
 
 } // namespace

@@ -223,7 +223,10 @@ TEST_P(PtyTerminalOfType, TheEndGivesBackTheKeypadAndTheCursorAsTheEntryHasThem)
     taken_ = false;
     const std::string end = drainOutput();
     const std::string all = start_ + during + end;
-    EXPECT_NE(start_.find(ends.keypadOn), std::string::npos) << testing::PrintToString(start_);
+    // The start's modes and question go out with the first frame, before it.
+    EXPECT_EQ(start_, "");
+    const std::string opening = std::string(ends.keypadOn) + "\x1b[?u\x1b[?1036$p\x1b[c";
+    EXPECT_EQ(during.substr(0, opening.size()), opening) << testing::PrintToString(during);
     EXPECT_NE(end.find(ends.keypadOff), std::string::npos) << testing::PrintToString(end);
     const std::string cursorBack = ends.cursorBack;
     ASSERT_GE(end.size(), cursorBack.size());
@@ -247,12 +250,23 @@ protected:
 };
 
 TEST_F(UnansweredPtyTerminal, AnAnswerSplitOverReadsIsNotTypedKeys) {
-    std::thread answer = typeLater({{0, "\x1b"}, {180, "[?62;22c"}, {50, "x"}});
+    std::thread answer = typeLater({{0, "\x1b"}, {60, "[?62;22c"}, {50, "x"}});
     KeyEvent event{};
     ASSERT_TRUE(terminal.nextEvent(event, 2000));
     answer.join();
     EXPECT_EQ(event.key.charCode, 'x') << "the answer's ESC, 6 or 2 was taken as a key";
     EXPECT_FALSE(terminal.nextEvent(event, 50));
+}
+
+// Before the answer has come, an Esc that nothing follows is the Esc key
+// once the Esc wait is over, not when the answer is given up.
+TEST_F(UnansweredPtyTerminal, ALoneEscBeforeTheAnswerIsAKeyAfterTheEscWait) {
+    type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    KeyEvent event{};
+    ASSERT_TRUE(terminal.nextEvent(event, 2000));
+    EXPECT_EQ(event.key.charCode, 27);
+    EXPECT_LT(elapsedSince(start), 500);
 }
 
 // xterm's metaSendsEscape is asked for where the terminal says it has the
@@ -268,11 +282,12 @@ void PrintTo(const ModeAnswer& mode, std::ostream* out) { *out << testing::Print
 class MetaEscapeAnswer : public UnansweredPtyTerminal, public testing::WithParamInterface<ModeAnswer> {};
 
 TEST_P(MetaEscapeAnswer, MetaSendsEscapeIsOnWhileTakenWhereTheUserHadItOff) {
-    EXPECT_NE(start_.find("\x1b[?1036$p"), std::string::npos);
     type(std::string(GetParam().answer) + "\x1b[?62c");
     KeyEvent event{};
     EXPECT_FALSE(terminal.nextEvent(event, 100)) << "the answer is no key";
-    EXPECT_EQ(drainOutput().find("\x1b[?1036h") != std::string::npos, GetParam().switched);
+    const std::string sent = drainOutput();
+    EXPECT_NE(sent.find("\x1b[?1036$p"), std::string::npos) << testing::PrintToString(sent);
+    EXPECT_EQ(sent.find("\x1b[?1036h") != std::string::npos, GetParam().switched);
     terminal.giveBack(Position{25, 1});
     taken_ = false;
     EXPECT_EQ(drainOutput().find("\x1b[?1036l") != std::string::npos, GetParam().switched);

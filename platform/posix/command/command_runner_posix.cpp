@@ -39,9 +39,10 @@ constexpr uint32_t sentRowCount = 4 * Screen::rows;
 class Session {
 public:
     Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child, OutputReader& output,
-            int terminalFd, int redrawFd, Screen& screen)
+            int terminalFd, int redrawFd, Screen& screen, const TerminalTrace* trace)
         : display_(display), scrollback_(scrollback), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), lastScrollback_us_(monotonicUs()) {}
+          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), trace_(trace),
+          lastScrollback_us_(monotonicUs()) {}
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
@@ -65,6 +66,7 @@ private:
     int terminalFd_ = -1;
     int redrawFd_ = -1;
     Screen& screen_;
+    const TerminalTrace* trace_ = nullptr;
     int64_t lastFrame_us_ = 0;
     int64_t lastScrollback_us_ = 0;
     uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
@@ -135,6 +137,7 @@ void Session::forwardKeys() {
     char buffer[256];
     const ssize_t got = read(terminalFd_, buffer, sizeof buffer);
     if (got > 0) {
+        if (trace_ != nullptr) trace_->note(TraceDirection::fromTerminal, buffer, static_cast<size_t>(got));
         writeFully(child_.terminal(), buffer, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         terminalFd_ = -1; // poll skips it from now on
@@ -198,8 +201,9 @@ std::string folderOfRunningProgram() {
 
 } // namespace
 
-PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback)
-    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback) {}
+PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback,
+                                       const TerminalTrace* trace)
+    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback), trace_(trace) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
     // Beside the program in the build tree; where the installation puts it
@@ -226,7 +230,7 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
     model.replyTo(child.terminal());
-    Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen);
+    Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen, trace_);
     session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();

@@ -9,6 +9,7 @@
 
 #include "console/services.h"
 #include "platform/posix/terminal/scrollback.h"
+#include "platform/posix/terminal/terminal_trace_posix.h"
 
 class PosixCommandRunner final : public CommandRunner {
 public:
@@ -18,7 +19,9 @@ public:
     // display must be drawn again whole (a resize, a return from a stop):
     // the frame is then shown at once, and the display's present empties it.
     // Without a scrollback, rows scrolled off are dropped.
-    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1, Scrollback* scrollback = nullptr);
+    // The key bytes read go to the trace, where there is one.
+    PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1, Scrollback* scrollback = nullptr,
+                       const TerminalTrace* trace = nullptr);
 
     // COMMAND.COM beside the running program, else in the folder that the
     // installation puts it in, found from the program's own folder.
@@ -34,4 +37,5 @@ private:
     int terminalFd_ = -1;
     int redrawFd_ = -1;
     Scrollback* scrollback_ = nullptr;
+    const TerminalTrace* trace_ = nullptr;
 };

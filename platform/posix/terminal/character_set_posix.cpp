@@ -4,7 +4,9 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/common/cp437.h"
 
@@ -22,7 +24,35 @@ constexpr char asciiStandIn[] =
     "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 static_assert(sizeof asciiStandIn == 257, "one stand-in for each code");
 
+constexpr char asciiSet[] = "ANSI_X3.4-1968"; // the C locale's, as glibc names it
+
 bool isUtf8(const char* codeset) { return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0; }
+
+bool isAscii(const char* codeset) {
+    return strcasecmp(codeset, asciiSet) == 0 || strcasecmp(codeset, "ASCII") == 0 ||
+           strcasecmp(codeset, "US-ASCII") == 0;
+}
+
+// The locale's name as setlocale(LC_CTYPE, "") would take it.
+std::string localeName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') return value;
+    }
+    return "C";
+}
+
+// language_territory.codeset@modifier: the codeset part names UTF-8 in
+// any of its spellings (UTF-8, utf8, UTF8).
+bool namesUtf8(const std::string& locale) {
+    const size_t dot = locale.find('.');
+    if (dot == std::string::npos) return false;
+    std::string codeset;
+    for (size_t i = dot + 1; i < locale.size() && locale[i] != '@'; ++i) {
+        if (locale[i] != '-' && locale[i] != '_') codeset += static_cast<char>(locale[i] | 0x20);
+    }
+    return codeset == "utf8";
+}
 
 // One iconv conversion, its state reset first; false unless all of the
 // input converted and fitted.
@@ -39,8 +69,10 @@ bool convert(iconv_t converter, const std::string& in, std::string& out) {
     return fromLeft == 0 && !out.empty();
 }
 
+// Without a converter (ASCII, or a set iconv does not know) every glyph
+// beyond ASCII gets its stand-in.
 void fillGlyphs(TerminalCharacters& characters, const char* codeset) {
-    const iconv_t toSet = iconv_open(codeset, "UTF-8");
+    const iconv_t toSet = isAscii(codeset) ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
     for (int code = 0; code < 256; ++code) {
         std::string& glyph = characters.glyph[code];
         std::string utf8;
@@ -61,6 +93,7 @@ uint32_t littleEndian32(const std::string& bytes) {
 // of several bytes a character (EUC, Big5) no single byte is one.
 void fillTyped(TypedCharacters& typed, const char* codeset) {
     typed.utf8 = false;
+    if (isAscii(codeset)) return;
     const iconv_t fromSet = iconv_open("UTF-32LE", codeset);
     if (fromSet == reinterpret_cast<iconv_t>(-1)) return;
     for (int byte = 0x80; byte < 0x100; ++byte) {
@@ -73,8 +106,16 @@ void fillTyped(TypedCharacters& typed, const char* codeset) {
 
 } // namespace
 
+std::string localeCharacterSet() {
+    const std::string locale = localeName();
+    if (locale == "C" || locale == "POSIX") return asciiSet;
+    if (namesUtf8(locale)) return "UTF-8";
+    // The character set only: numbers and messages stay as the C locale has them.
+    std::setlocale(LC_CTYPE, "");
+    return nl_langinfo(CODESET);
+}
+
 TerminalCharacters terminalCharacters(const char* codeset) {
-    if (codeset == nullptr) codeset = nl_langinfo(CODESET);
     TerminalCharacters characters;
     if (isUtf8(codeset)) {
         for (int code = 0; code < 256; ++code) appendUtf8(characters.glyph[code], cp437ToUnicode[code]);

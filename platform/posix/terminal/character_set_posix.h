@@ -15,6 +15,11 @@ struct TerminalCharacters {
     TypedCharacters typed{};
 };
 
-// The characters in the set named (nullptr: the locale's, as set by
-// setlocale). A set iconv does not know is taken as ASCII.
-TerminalCharacters terminalCharacters(const char* codeset = nullptr);
+// The locale's character set (LC_ALL, else LC_CTYPE, else LANG), as
+// nl_langinfo(CODESET) names it. A UTF-8 locale says so in its name and
+// the C locale is ASCII: only another locale is loaded to find its set.
+std::string localeCharacterSet();
+
+// The characters in the set named. A set iconv does not know is taken as
+// ASCII; UTF-8 and ASCII need no converter.
+TerminalCharacters terminalCharacters(const char* codeset);

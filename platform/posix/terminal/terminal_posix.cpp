@@ -63,7 +63,8 @@ TerminalOpening PosixTerminal::open(const char* path, const char* codeset) {
     if (tooSmall(fd_)) return TerminalOpening::tooSmall;
     codes_ = std::make_unique<TerminalCodes>(terminalCodes(nullptr));
     if (!codes_->placesCursor) return TerminalOpening::cannotPlaceCursor;
-    TerminalCharacters characters = terminalCharacters(codeset);
+    characterSet_ = codeset != nullptr ? codeset : localeCharacterSet();
+    TerminalCharacters characters = terminalCharacters(characterSet_.c_str());
     for (int code = 0; code < 256; ++code) codes_->glyph[code] = std::move(characters.glyph[code]);
     typed_ = characters.typed;
     decoder_ = KeyDecoder{typed_};
@@ -76,22 +77,24 @@ bool PosixTerminal::takeOver() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_)};
+    const SignalHandover handover{fd_, original_, raw_, restoreBelowGrid(*codes_), trace_};
     if (!terminal_signals::install(handover)) return false;
     enterRawMode();
     taken_ = true;
+    holdingStart_ = true;
     updateInputModes();
     askKeyReporting();
+    holdingStart_ = false;
     return true;
 }
 
 // Keys typed before the start stay in the input: they are typed ahead.
 void PosixTerminal::enterRawMode() { tcsetattr(fd_, TCSANOW, &raw_); }
 
-// The question goes out before the first frame and its answer is taken
-// out of the input whenever it comes, so the first screen does not wait
-// for the terminal's round trip, and a slow answer still turns the
-// reporting on.
+// The question goes out with the first frame, right before it, and its
+// answer is taken out of the input whenever it comes, so the first screen
+// does not wait for the terminal's round trip, and a slow answer still
+// turns the reporting on.
 void PosixTerminal::askKeyReporting() {
     std::string query = key_reporting::flagsQuery;
     if (!isLinuxConsole()) query += key_reporting::metaEscapeQuery;
@@ -120,6 +123,16 @@ void PosixTerminal::takeBytes(const uint8_t* bytes, size_t count, bool whole) {
     takeAnswers();
 }
 
+// A lone Esc the filter held is a key once its wait is over; true when
+// it went on to the decoder.
+bool PosixTerminal::expireAnswers(int64_t now_ms) {
+    if (!answers_.holding()) return false;
+    answerKeys_.clear();
+    answers_.expire(now_ms, answerKeys_);
+    keepUnread(answerKeys_.data(), answerKeys_.size(), true);
+    return !answerKeys_.empty();
+}
+
 void PosixTerminal::keepUnread(const uint8_t* bytes, size_t count, bool whole) {
     if (count == 0) return;
     unread_.insert(unread_.end(), bytes, bytes + count);
@@ -139,9 +152,10 @@ void PosixTerminal::takeAnswers() {
 // Before a command reads the terminal itself, and at the end, the answer
 // must not be left to come: it would reach the command or the shell.
 void PosixTerminal::settleAnswer() {
+    sendStart();
     for (;;) {
         const int64_t now_ms = monotonicMs();
-        answers_.expire(now_ms);
+        expireAnswers(now_ms);
         if (!awaitingAnswer(now_ms)) return;
         int64_t until_ms = asked_ms_ + answerSettle_ms;
         if (answers_.holding() && answers_.holdDeadline_ms() > until_ms) until_ms = answers_.holdDeadline_ms();
@@ -152,6 +166,7 @@ void PosixTerminal::settleAnswer() {
         if (ready <= 0) continue;
         uint8_t chunk[readChunk];
         const ssize_t n = read(fd_, chunk, sizeof chunk);
+        traceRead(chunk, n);
         if (n <= 0) return;
         takeBytes(chunk, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof chunk);
     }
@@ -256,12 +271,13 @@ void PosixTerminal::redrawAfterWake() {
 }
 
 bool PosixTerminal::nextEvent(KeyEvent& event, int32_t timeout_ms) {
+    sendStart();
     const int64_t start_ms = monotonicMs();
     for (;;) {
         if (decoder_.next(event)) return true;
         if (feedDecoder()) continue;
         const int64_t now_ms = monotonicMs();
-        answers_.expire(now_ms);
+        if (expireAnswers(now_ms)) continue;
         if (escapeTimedOut(now_ms)) {
             decoder_.timeout();
             continue;
@@ -303,6 +319,7 @@ bool PosixTerminal::waitForInput(int32_t timeout_ms) {
 bool PosixTerminal::readInput() {
     uint8_t bytes[readChunk];
     const ssize_t n = read(fd_, bytes, sizeof bytes);
+    traceRead(bytes, n);
     if (n > 0) {
         takeBytes(bytes, static_cast<size_t>(n), static_cast<size_t>(n) < sizeof bytes);
         return true;
@@ -340,4 +357,30 @@ void PosixTerminal::discardTyped() {
     decoder_ = KeyDecoder{typed_};
 }
 
-void PosixTerminal::writeAll(const std::string& bytes) const { writeFully(fd_, bytes.data(), bytes.size()); }
+// What the start sends (the input modes, the question) waits for the
+// first frame and goes out with it, or before the first wait for a key:
+// one write, as a program that only drew its screen would make.
+void PosixTerminal::writeAll(const std::string& bytes) {
+    if (!holdingStart_ && startBytes_.empty()) {
+        send(bytes);
+        return;
+    }
+    startBytes_ += bytes;
+    if (!holdingStart_) sendStart();
+}
+
+void PosixTerminal::sendStart() {
+    if (startBytes_.empty()) return;
+    send(startBytes_);
+    startBytes_ = std::string();
+    asked_ms_ = monotonicMs(); // the answer's times count from here
+}
+
+void PosixTerminal::send(const std::string& bytes) const {
+    const WriteResult written = writeFully(fd_, bytes.data(), bytes.size());
+    if (trace_ != nullptr) trace_->note(TraceDirection::toTerminal, bytes.data(), written.written);
+}
+
+void PosixTerminal::traceRead(const uint8_t* bytes, ssize_t count) const {
+    if (trace_ != nullptr && count > 0) trace_->note(TraceDirection::fromTerminal, bytes, static_cast<size_t>(count));
+}

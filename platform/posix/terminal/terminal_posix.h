@@ -17,6 +17,7 @@
 // (xterm, tmux, the Linux console) such a key sends nothing, so it cannot
 // end a waitKey there.
 #pragma once
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "platform/posix/terminal/key_reporting_probe.h"
 #include "platform/posix/terminal/scrollback.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
+#include "platform/posix/terminal/terminal_trace_posix.h"
 
 enum class TerminalOpening : uint8_t { opened, noTerminal, tooSmall, cannotPlaceCursor };
 
@@ -45,6 +47,8 @@ public:
     static constexpr int answerListen_ms = 5000;
 
     PosixTerminal() = default;
+    // Every byte read and written goes to the trace, where it is on.
+    explicit PosixTerminal(const TerminalTrace* trace) : trace_(trace) {}
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
     ~PosixTerminal();
@@ -53,6 +57,9 @@ public:
     // its size and that its type can place the cursor; nothing on it changes.
     // The character set is the locale's unless one is named.
     TerminalOpening open(const char* path = "/dev/tty", const char* codeset = nullptr);
+    // The set the terminal's text is in, as iconv names it ("UTF-8", the
+    // C locale's "ANSI_X3.4-1968", "ISO-8859-1", ...); known once open.
+    const std::string& characterSet() const { return characterSet_; }
     // Raw mode, the handlers that give the terminal back on every way out,
     // the key reporting where the terminal has it. The first frame clears it.
     bool takeOver();
@@ -91,6 +98,7 @@ private:
     void settleAnswer();
     void takeBytes(const uint8_t* bytes, size_t count, bool whole);
     void keepUnread(const uint8_t* bytes, size_t count, bool whole);
+    bool expireAnswers(int64_t now_ms);
     void takeAnswers();
     void updateInputModes();
     std::string switchModes(const InputModes& from, const InputModes& to) const;
@@ -101,12 +109,19 @@ private:
     bool escapeTimedOut(int64_t now_ms) const;
     void redrawAfterWake();
     void keepScrolledRows(const Screen& screen);
-    void writeAll(const std::string& bytes) const;
+    void writeAll(const std::string& bytes);
+    void sendStart();
+    void send(const std::string& bytes) const;
+    void traceRead(const uint8_t* bytes, ssize_t count) const;
 
+    const TerminalTrace* trace_ = nullptr;
     int fd_ = -1;
+    std::string characterSet_;
     termios original_{};
     termios raw_{};
     bool taken_ = false;
+    bool holdingStart_ = false;
+    std::string startBytes_;
     std::unique_ptr<TerminalCodes> codes_;
     std::unique_ptr<FrameBuilder> builder_;
     std::string frame_;

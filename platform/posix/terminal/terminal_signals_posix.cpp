@@ -55,6 +55,7 @@ struct Bytes {
 // Everything here is read by the signal handlers, and only that.
 struct HandlerState {
     int ttyFd = -1;
+    const TerminalTrace* trace = nullptr;
     termios original{};
     termios raw{};
     Bytes restore;
@@ -76,7 +77,10 @@ HandlerState state;
 // A stack of its own, so that a stack overflow still gives the terminal back.
 alignas(16) char alternateStack[64 * 1024];
 
-void writeBytes(const Bytes& bytes) { writeFully(state.ttyFd, bytes.data, bytes.length); }
+void writeBytes(const Bytes& bytes) {
+    const WriteResult written = writeFully(state.ttyFd, bytes.data, bytes.length);
+    if (state.trace != nullptr) state.trace->note(TraceDirection::toTerminal, bytes.data, written.written);
+}
 
 void giveBack() {
     if (state.armed == 0) return;
@@ -171,6 +175,7 @@ namespace terminal_signals {
 bool install(const SignalHandover& handover) {
     if (!makeWakePipe()) return false;
     state.ttyFd = handover.ttyFd;
+    state.trace = handover.trace;
     state.original = handover.original;
     state.raw = handover.raw;
     state.restore.set(handover.restore);

@@ -8,12 +8,16 @@
 
 #include <string>
 
+#include "platform/posix/terminal/terminal_trace_posix.h"
+
 struct SignalHandover {
     int ttyFd = -1;
     termios original{};
     termios raw{};
     // The cursor below the grid, visible, plain colours: for any end.
     std::string restore;
+    // Where what the handlers write is traced too; none when off.
+    const TerminalTrace* trace = nullptr;
 };
 
 namespace terminal_signals {
