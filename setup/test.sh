@@ -18,7 +18,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # dpkg-dev, file and binutils: cpack takes the package's Depends from
 # dpkg-shlibdeps, which finds the programs with file and readelf.
 "$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev libgtest-dev \
-    tmux python3 gdb chocolate-doom crispy-doom woof-doom dsda-doom freedoom ncurses-term locales \
+    tmux python3 gdb chocolate-doom crispy-doom woof-doom dsda-doom doomsday libgl1-mesa-dri freedoom ncurses-term locales \
     dpkg-dev file binutils groff-base \
     dosbox xvfb xdotool g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev clang-format
 
