@@ -21,9 +21,11 @@ constexpr KnownFault knownFaults[] = {
     // when its sound effects are off (-noaudio does the same).
     {"doomsday", "-nosfx", "crashes on"},
     {"doomsday", "-nosound", "crashes on"},
-    // Its log shows every other option of the menu applied (the game
-    // rules fast, noMonsters, respawnMonsters; "Turbo speed: 255%"; no
-    // joystick, mouse or music set up), and nothing for -devparm.
+    // Run under Xvfb with each option alone and -verbose twice, its log
+    // against that of a run without the option shows every other option
+    // of the menu applied (the game rules fast, noMonsters and
+    // respawnMonsters; "Turbo speed: 255%"; "Music disabled"; no joystick
+    // looked for, no mouse controls set up), and nothing for -devparm.
     {"doomsday", "-devparm", "does nothing with"},
 };
 
