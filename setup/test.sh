@@ -14,15 +14,16 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # ncurses-term: every machine's terminfo database holds the same entries,
 # which the terminfo reader's tests compare with ncurses one by one, and
 # the terminal's tests use (xterm-direct, rxvt-unicode); locales: a locale
-# whose character set is not UTF-8 for them; the tests play every engine.
+# whose character set is not UTF-8 for them; the tests play every engine,
+# Doomsday under Xvfb with Mesa's software OpenGL (libgl1-mesa-dri).
 # groff-base checks the manual page. The Debian package: dpkg-dev,
 # build-essential and debhelper build it, reprotest builds it again with
 # faketime and disorderfs for the time and the order of a folder's names,
 # and diffoscope says what differs; lintian checks it, autopkgtest runs
 # its test, man-db finds its manual page once installed.
 "$repo/setup/packages.sh" cmake ninja-build g++ pkg-config libvterm-dev libncurses-dev libgtest-dev \
-    tmux python3 gdb chocolate-doom crispy-doom woof-doom dsda-doom freedoom ncurses-term locales \
-    groff-base dpkg-dev build-essential debhelper lintian autopkgtest man-db \
+    tmux python3 gdb chocolate-doom crispy-doom woof-doom dsda-doom doomsday libgl1-mesa-dri freedoom \
+    ncurses-term locales groff-base dpkg-dev build-essential debhelper lintian autopkgtest man-db \
     reprotest faketime disorderfs diffoscope-minimal \
     dosbox xvfb xdotool g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev clang-format
 

@@ -9,10 +9,13 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import struct
+import subprocess
+import time
 
-from harness import TestSkip, check, create_parameter_file, is_main_menu, open_options_menu, options_entry, \
-    to_main_menu
+from harness import TestFailure, TestSkip, check, create_parameter_file, is_main_menu, open_options_menu, \
+    options_entry, to_main_menu
 
 FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 ENGINE_ENV = {"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
@@ -227,3 +230,321 @@ def test_a_failed_engine_is_said_in_one_line_under_its_own(ctx):
               rows[started + 2].startswith("Thank you for using Portalix"),
               "the engine's line, %r and the closing screen: %r" % (said, rows), final)
         check(final.exit_status == 0, "exit status %s" % final.exit_status, final)
+
+
+# Debian's own names for an engine, links through /etc/alternatives, and
+# Doomsday: these the starter runs as they are, so each is watched among
+# the program's own processes, its arguments and environment read from
+# the system, and stopped by a signal after some play (Doomsday ignores
+# SIGTERM and SIGINT, and dsda-doom takes SIGTERM for a crash).
+LINKED = ("doom", "boom")
+DOOMSDAY = "/usr/games/doomsday"
+
+
+def descendants(pid):
+    """The pids of every process below pid."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rpartition(")")[2].split()[1])
+            except (OSError, IndexError, ValueError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        here = todo.pop()
+        children = [child for child, parent in parents.items() if parent == here]
+        found += children
+        todo += children
+    return found
+
+
+def proc_strings(pid, what):
+    try:
+        with open("/proc/%d/%s" % (pid, what), "rb") as f:
+            return f.read().decode(errors="replace").split("\0")[:-1]
+    except OSError:
+        return None
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class Watched:
+    """The engine as the system started it: its arguments and environment."""
+
+    def __init__(self, pid, arguments, environment):
+        self.pid = pid
+        self.arguments = arguments
+        self.environment = dict(v.split("=", 1) for v in environment if "=" in v)
+
+
+def watch_engine(ctx, s, program, timeout=30):
+    root = s.program_pid()
+    deadline = time.monotonic() + timeout * ctx.time_scale
+    while time.monotonic() < deadline:
+        for pid in descendants(root):
+            arguments = proc_strings(pid, "cmdline")
+            if arguments and arguments[0] == program:
+                return Watched(pid, arguments[1:], proc_strings(pid, "environ") or [])
+        time.sleep(0.1)
+    raise TestFailure("%s never started below the program (pid %d)" % (program, root))
+
+
+def play_then_stop(ctx, s, engine, seconds, final_wait=40):
+    """Still running after the given seconds of play, then killed."""
+    deadline = time.monotonic() + seconds * ctx.time_scale
+    while time.monotonic() < deadline:
+        check(alive(engine.pid), "the engine still playing after %.0f of %d s" % (
+            seconds - (deadline - time.monotonic()), seconds), s.screen())
+        time.sleep(0.25)
+    os.kill(engine.pid, signal.SIGKILL)
+    return s.wait_exit(timeout=final_wait)
+
+
+def run_rows(s, final):
+    return s.scrollback() + [final.row_text(r) for r in range(1, 26)]
+
+
+def starter_lines(rows):
+    return [row for row in rows if row.startswith("DOOM2:")]
+
+
+def make_pwads(ctx):
+    for name in ("mymod.wad", "My_Long-Mod.wad"):
+        with open(os.path.join(ctx.tmp, name), "wb") as f:
+            f.write(pwad(b"PXLUMP"))
+
+
+def choose_level(s, level):
+    s.wait_for(is_main_menu, "the main menu")
+    s.keys("2")
+    s.wait_text("Please enter a number:")
+    s.line(str(level))
+    s.wait_for(is_main_menu, "the main menu after level %d" % level)
+
+
+def load_written_file(s, options):
+    """The options, both PWADs and the options written into myrun.txt, then loaded."""
+    add_pwads(s)
+    add_options(s, options)
+    open_options_menu(s)
+    create_parameter_file(s, "myrun.txt")
+    s.wait_text("The file myrun.txt had been created with these parameters:")
+    s.keys("x")
+    open_options_menu(s)
+    options_entry(s, "11")
+    s.wait_text("to load....")
+    s.line("myrun.txt")
+
+
+EVERY_OPTION = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "13"]
+RUN_OPTIONS = ["2", "3", "7", "13"]
+
+
+def linked_ready(ctx, name):
+    path = "/usr/games/" + name
+    if not os.path.islink(path) or not os.path.isfile(FREEDOOM2):
+        raise TestSkip("%s is not a link here, or %s is missing (setup/packages.sh dsda-doom freedoom)" % (
+            path, FREEDOOM2))
+    make_pwads(ctx)
+    return path
+
+
+def check_linked_run(ctx, s, name, engine, final, every):
+    real = os.path.basename(os.path.realpath("/usr/games/" + name))
+    rows = run_rows(s, final)
+    arguments = engine.arguments
+    check(arguments[arguments.index("-FILE") + 1:][:2] == ["mymod.wad", "My_Long-Mod.wad"] if "-FILE" in arguments
+          else False, "the -FILE group %s got: %r" % (name, arguments), final)
+    check("-devparm" not in arguments, "no -devparm for %s, which is %s: %r" % (name, real, arguments), final)
+    for pwad_name in ("mymod.wad", "My_Long-Mod.wad"):
+        check(any(re.match(r"^ *(W_AddFile: )?(adding|merging) %s( !)?$" % re.escape(pwad_name), row)
+                  for row in rows), "%s's own line adding %s: %r" % (name, pwad_name, [r for r in rows if r]), final)
+    home = ctx.home[:40]
+    complaints = [row for row in rows if COMPLAINT.search(row) and ".cfg" not in row and home not in row
+                  and not row.startswith("DOOM2:")]
+    check(not complaints, "%s complained: %r" % (name, complaints), final)
+    label = "%s (%s)" % (name, real)
+    expected = ["DOOM2: %s crashes on -devparm: left out" % label]
+    if every:
+        expected.append("DOOM2: %s takes each option once: the repeated -fast left out" % label)
+    expected.append("DOOM2: %s ended by signal 9" % label)
+    check(starter_lines(rows) == expected, "the starter's own lines: %r" % starter_lines(rows), final)
+    check("/usr/games" in engine.environment.get("PATH", "").split(":"),
+          "/usr/games on the engine's PATH: %r" % engine.environment.get("PATH"), final)
+    check(final.exit_status == 0, "exit status %s" % final.exit_status, final)
+
+
+def make_linked_run_test(name):
+    def test(ctx):
+        path = linked_ready(ctx, name)
+        script = os.path.join(ctx.work, "portalix-engine.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nexec %s --engine %s --iwad freedoom2.wad\n" % (shlex.quote(ctx.portalix), name))
+        os.chmod(script, 0o755)
+        s = ctx.session().start(env=ENGINE_ENV, program=script)
+        to_main_menu(s)
+        add_pwads(s)
+        add_options(s, RUN_OPTIONS)
+        s.keys("1")
+        engine = watch_engine(ctx, s, path)
+        final = play_then_stop(ctx, s, engine, PLAY_SECONDS)
+        check_linked_run(ctx, s, name, engine, final, every=False)
+    test.__doc__ = "%s, found in /usr/games, by Run: known as the engine it links to, both PWADs loaded." % name
+    return test
+
+
+def make_linked_load_test(name):
+    def test(ctx):
+        path = linked_ready(ctx, name)
+        s = ctx.session().start(env=dict(ENGINE_ENV, PORTALIX_ENGINE=path))
+        to_main_menu(s)
+        load_written_file(s, EVERY_OPTION)
+        engine = watch_engine(ctx, s, path)
+        final = play_then_stop(ctx, s, engine, PLAY_SECONDS)
+        check_linked_run(ctx, s, name, engine, final, every=True)
+        every = ["-fast", "-nojoy", "-nomonsters", "-nomouse", "-nomusic", "-nosfx", "-nosound", "-respawn",
+                 "-turbo", "255", "-SKILL", "4", "-WARP", "01"]
+        check(engine.arguments[-len(every):] == every, "every option for %s: %r" % (name, engine.arguments),
+              final)
+    test.__doc__ = "%s from a parameter file with every option, known as the engine it links to." % name
+    return test
+
+
+for _name in LINKED:
+    globals()["test_debians_%s_by_run" % _name] = make_linked_run_test(_name)
+    globals()["test_debians_%s_from_a_parameter_file" % _name] = make_linked_load_test(_name)
+
+
+class Display:
+    """An Xvfb of the test's own, for Doomsday's OpenGL window (Mesa's
+    software renderer draws it)."""
+
+    def __init__(self, ctx):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.close()
+            raise TestFailure("Xvfb gave no display number")
+        self.name = ":" + number
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def doomsday_ready(ctx):
+    if not os.access(DOOMSDAY, os.X_OK) or not os.path.isfile(FREEDOOM2) or not shutil.which("Xvfb"):
+        raise TestSkip("%s, %s or Xvfb is not installed (setup/packages.sh doomsday freedoom xvfb)" % (
+            DOOMSDAY, FREEDOOM2))
+    make_pwads(ctx)
+
+
+def doomsday_log(ctx):
+    """Doomsday's log, an entry a line: it wraps long ones onto lines of their own, indented."""
+    try:
+        with open(os.path.join(ctx.home, ".doomsday", "runtime", "doomsday.out"), errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return []
+    entries = []
+    for line in lines:
+        if entries and line[:1] == " ":
+            entries[-1] += line.strip()
+        else:
+            entries.append(line)
+    return entries
+
+
+def play_doomsday(ctx, s):
+    """Doomsday watched until its log shows MAP15 begun, then some play, then stopped."""
+    engine = watch_engine(ctx, s, DOOMSDAY)
+    s.wait_for(lambda screen: any("(Uri: Maps:MAP15" in line for line in doomsday_log(ctx)) or not alive(engine.pid),
+               "Doomsday's log to show MAP15 begun", timeout=120)
+    final = play_then_stop(ctx, s, engine, PLAY_SECONDS)
+    return engine, final
+
+
+# What Doomsday's log says when it takes an argument or a file amiss, as
+# against what it says of the machine (no sound card, no network).
+DOOMSDAY_COMPLAINT = re.compile(r"\((WRN|ERR)\).*(mymod|my_long-mod|-file|-warp|-skill|-game|-iwad|argument|option)",
+                                re.I)
+
+
+def check_doomsday_run(ctx, s, engine, final, every):
+    rows = run_rows(s, final)
+    log = doomsday_log(ctx)
+    arguments = engine.arguments
+    check(arguments[:4] == ["-iwad", os.path.dirname(FREEDOOM2), "-game", "doom2-freedoom"],
+          "the IWAD's folder and the game first: %r" % arguments, final)
+    check(arguments[arguments.index("-FILE") + 1:][:2] == ["mymod.wad", "My_Long-Mod.wad"] if "-FILE" in arguments
+          else False, "the -FILE group Doomsday got: %r" % arguments, final)
+    check(arguments[-4:] == ["-SKILL", "4", "-WARP", "15"], "skill and level last: %r" % arguments, final)
+    check(not any(a.lower() in ("-devparm", "-nosfx", "-nosound") or a.startswith("@") for a in arguments),
+          "nothing Doomsday fails on or cannot read: %r" % arguments, final)
+    loaded = [line for line in log if "Loading PWAD file" in line]
+    check(len(loaded) == 2 and '/mymod.wad"' in loaded[0] and '/My_Long-Mod.wad"' in loaded[1],
+          "both PWADs loaded in order: %r" % loaded, final)
+    check(any("Auto-starting episode '1', map \"Maps:MAP15\", skill 3" in line for line in log),
+          "MAP15 at skill 4 (Doomsday counts from 0)", final)
+    if every:
+        for applied in ("Turbo speed: 255%", "Music disabled"):
+            check(any(applied in line for line in log), "Doomsday's log: %s" % applied, final)
+    complaints = [line for line in log if DOOMSDAY_COMPLAINT.search(line)]
+    check(not complaints, "Doomsday complained: %r" % complaints, final)
+    left_out = "-nosfx, -nosound" if every else "-nosound"
+    expected = ["DOOM2: doomsday does nothing with -devparm: left out",
+                "DOOM2: doomsday crashes on %s: left out" % left_out, "DOOM2: doomsday ended by signal 9"]
+    check(starter_lines(rows) == expected, "the starter's own lines: %r" % starter_lines(rows), final)
+    check(final.exit_status == 0, "exit status %s" % final.exit_status, final)
+
+
+def test_doomsday_by_run(ctx):
+    """Doomsday under Xvfb by Run: the IWAD's folder, its game, both PWADs, MAP15, and it plays on."""
+    doomsday_ready(ctx)
+    display = Display(ctx)
+    try:
+        script = os.path.join(ctx.work, "portalix-engine.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nexec %s --engine doomsday\n" % shlex.quote(ctx.portalix))
+        os.chmod(script, 0o755)
+        s = ctx.session().start(env=dict(ENGINE_ENV, DISPLAY=display.name), program=script)
+        to_main_menu(s)
+        choose_level(s, 15)
+        add_pwads(s)
+        add_options(s, RUN_OPTIONS)
+        s.keys("1")
+        engine, final = play_doomsday(ctx, s)
+        check_doomsday_run(ctx, s, engine, final, every=False)
+    finally:
+        display.close()
+
+
+def test_doomsday_from_a_parameter_file(ctx):
+    """Doomsday under Xvfb from a parameter file with every option: what it honours reaches it."""
+    doomsday_ready(ctx)
+    display = Display(ctx)
+    try:
+        s = ctx.session().start(env=dict(ENGINE_ENV, DISPLAY=display.name, PORTALIX_ENGINE="doomsday"))
+        to_main_menu(s)
+        choose_level(s, 15)
+        load_written_file(s, EVERY_OPTION)
+        engine, final = play_doomsday(ctx, s)
+        check_doomsday_run(ctx, s, engine, final, every=True)
+        every = ["-fast", "-nojoy", "-nomonsters", "-nomouse", "-nomusic", "-respawn", "-fast", "-turbo", "255"]
+        check(engine.arguments[-len(every) - 4:-4] == every, "every option Doomsday honours: %r" % engine.arguments,
+              final)
+    finally:
+        display.close()

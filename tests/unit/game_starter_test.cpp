@@ -160,8 +160,13 @@ TEST(GameFilesTest, TheHostsFoldersAreListedAsTheyAre) {
     EXPECT_EQ(findGameFile("CAF\xC3\xA9.WAD", {folder}, host, roots), folder + "/caf\xC3\xA9.wad");
     EXPECT_EQ(findGameFile("games\\DOOM\\levels.wad", {folder}, host, roots), folder + "/Games/Doom/LEVELS.WAD");
     EXPECT_EQ(findGameFile("games", {folder}, host, roots), std::nullopt);
-    EXPECT_EQ(readWholeFile(folder + "/Games/Doom/LEVELS.WAD"), "PWAD");
-    EXPECT_EQ(readWholeFile(folder + "/Games"), std::nullopt);
+    EXPECT_EQ(readFileUpTo(folder + "/Games/Doom/LEVELS.WAD", 4).contents, "PWAD");
+    EXPECT_EQ(readFileUpTo(folder + "/Games/Doom/LEVELS.WAD", 3).outcome, FileRead::Outcome::tooLarge);
+    EXPECT_EQ(readFileUpTo(folder + "/Games", 100).outcome, FileRead::Outcome::notRegular);
+    EXPECT_EQ(readFileUpTo(folder + "/nosuch", 100).outcome, FileRead::Outcome::notFound);
+    EXPECT_EQ(readFilePart(folder + "/My_Long-Mod.wad", 1, 3), "WAD");
+    EXPECT_EQ(readFilePart(folder + "/My_Long-Mod.wad", 2, 3), std::nullopt);
+    EXPECT_EQ(findGameFile("games", {folder}, host, roots, Wanted::anyEntry), folder + "/Games");
     std::filesystem::remove_all(root);
 }
 
@@ -183,6 +188,54 @@ TEST(EnginesTest, EachEngineLosesOnlyWhatItFailsOn) {
     EXPECT_EQ(woof.notes, Words{"woof does not know -nojoy: left out"});
 }
 
+TEST(EnginesTest, AnEngineIsKnownByTheProgramItsLinksLeadTo) {
+    const struct {
+        Words links;
+        std::string engine;
+    } cases[] = {
+        {{"/usr/games/doom", "/etc/alternatives/doom", "/usr/games/dsda-doom"}, "dsda-doom"},
+        {{"/usr/games/boom", "/etc/alternatives/boom", "/usr/games/dsda-doom"}, "dsda-doom"},
+        {{"/usr/games/doomsday", "/usr/games/doomsday-2.3.1"}, "doomsday"}, // Debian's, named with its version
+        {{"/home/me/bin/doom", "/usr/games/doomsday", "/usr/games/doomsday-2.3.1"}, "doomsday"},
+        {{"/home/me/bin/dsda-doom"}, "dsda-doom"}, // a wrapper of the player's own keeps its name
+        {{"/home/me/bin/doom"}, "doom"},
+        {{"/usr/games/doom", "/opt/gzdoom/GZDoom.exe"}, "gzdoom"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engineOf(c.links), c.engine) << c.links.front();
+    EXPECT_EQ(searchedEngines().back(), "doomsday");
+}
+
+TEST(EnginesTest, DoomsdayIsToldTheGameAndTheIwadsFolder) {
+    std::string freedoomLumps = std::string(16, '\0') + std::string(8, '\0') + "FREEDOOM";
+    const struct {
+        std::string iwad;
+        std::optional<std::string> lumps;
+        std::string game;
+        std::string folder;
+    } cases[] = {
+        {"DOOM2.WAD", std::nullopt, "doom2", "."},
+        {"/wads/doom2.wad", freedoomLumps, "doom2", "/wads"}, // the name decides first
+        {"/usr/share/games/doom/freedoom2.wad", std::nullopt, "doom2-freedoom", "/usr/share/games/doom"},
+        {"/wads/sub/MYGAME.WAD", freedoomLumps, "doom2-freedoom", "/wads/sub"},
+        {"/wads/sub/MYGAME.WAD", std::string(32, '\0'), "doom2", "/wads/sub"},
+        {"/DOOM2.WAD", std::nullopt, "doom2", "/"},
+        {"C:\\GAMES\\FREEDOOM2.WAD", std::nullopt, "doom2-freedoom", "C:\\GAMES"},
+        {"D:freedoom2.wad", std::nullopt, "doom2-freedoom", "D:"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(doomsdayGameByName(c.iwad).value_or(doomsdayGameByLumps(c.lumps)), c.game) << c.iwad;
+        EXPECT_EQ(folderOf(c.iwad), c.folder) << c.iwad;
+    }
+    const Words every = {"-devparm", "-FILE", "a.wad",  "-fast",    "-nomonsters", "-respawn",
+                         "-turbo",   "255",   "-nojoy", "-nomouse", "-nomusic",    "-nosfx",
+                         "-nosound", "-fast", "-SKILL", "4",        "-WARP",       "15"};
+    const EngineArguments doomsday = argumentsFor("doomsday", every);
+    EXPECT_EQ(doomsday.arguments, (Words{"-FILE", "a.wad", "-fast", "-nomonsters", "-respawn", "-turbo", "255",
+                                         "-nojoy", "-nomouse", "-nomusic", "-fast", "-SKILL", "4", "-WARP", "15"}));
+    EXPECT_EQ(doomsday.notes, (Words{"doomsday does nothing with -devparm: left out",
+                                     "doomsday crashes on -nosfx, -nosound: left out"}));
+}
+
 class FakeStarterHost final : public StarterHost {
 public:
     std::optional<std::string> variable(const char* name) const override {
@@ -193,9 +246,30 @@ public:
         const auto found = programs.find(name);
         return found == programs.end() ? std::nullopt : std::optional(found->second);
     }
-    std::optional<std::string> readFile(const std::string& path) const override {
+    Words links(const std::string& path) const override {
+        Words chain = {path};
+        for (auto link = linked.find(path); link != linked.end(); link = linked.find(link->second))
+            chain.push_back(link->second);
+        return chain;
+    }
+    std::string identity(const std::string& path) const override {
+        const auto found = identities.find(path);
+        return found == identities.end() ? path : found->second;
+    }
+    FileRead readFile(const std::string& path, size_t maxBytes) const override {
+        const auto refused = refusals.find(path);
+        if (refused != refusals.end()) return refused->second;
         const auto found = files.find(path);
-        return found == files.end() ? std::nullopt : std::optional(found->second);
+        FileRead read;
+        if (found == files.end()) read.outcome = FileRead::Outcome::notFound;
+        else if (found->second.size() > maxBytes) read.outcome = FileRead::Outcome::tooLarge;
+        else read.contents = found->second;
+        return read;
+    }
+    std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const override {
+        const auto found = files.find(path);
+        if (found == files.end() || offset + count > found->second.size()) return std::nullopt;
+        return found->second.substr(offset, count);
     }
     const FolderReader& folders() const override { return folders_; }
     Ending run(const std::string& program, const Words& arguments) override {
@@ -208,6 +282,9 @@ public:
     std::map<std::string, std::string> variables;
     std::map<std::string, std::string> programs;
     std::map<std::string, std::string> files = {{"MYRUN.TXT", "-devparm -FILE MYMOD.WAD\r\n-nomonsters\r\n\x1A"}};
+    std::map<std::string, FileRead> refusals;
+    std::map<std::string, std::string> linked;     // a link and its target
+    std::map<std::string, std::string> identities; // else a path is its own
     Ending ending;
     std::string ran;
     Words given;
@@ -215,7 +292,9 @@ public:
 
 private:
     FakeFolders folders_{{"mymod.wad", "MYRUN.TXT", "/usr/share/games/doom/freedoom2.wad",
-                          "/usr/share/games/doom/freedoom1.wad", "/wads/doom2.wad", "/wads/My_Long-Mod.wad"}};
+                          "/usr/share/games/doom/freedoom1.wad", "/wads/doom2.wad", "/wads/My_Long-Mod.wad",
+                          "/wads/sub/MYGAME.WAD", "self.txt", "a.txt", "b.txt", "c.txt", "big.txt", "pipe.txt",
+                          "locked.txt", "games/doom/x.wad"}};
 };
 
 const HostRules posixRules{HostRoots{posixRoot, 'C'}, ':', {"/nosuch", "/usr/share/games/doom"}};
@@ -243,17 +322,21 @@ TEST(GameStartTest, AParameterFileIsExpandedAndItsPwadsFound) {
 TEST(GameStartTest, AFailedEndIsSaidInOneLine) {
     FakeStarterHost host;
     host.programs = {{"chocolate-doom", "/usr/games/chocolate-doom"}};
-    host.ending = Ending{Ending::How::signalled, 11};
+    host.ending = Ending{Ending::How::signalled, 11, {}};
     EXPECT_EQ(startGame({"-devparm"}, host, posixRules), 139);
-    host.ending = Ending{Ending::How::exited, 1};
+    host.ending = Ending{Ending::How::exited, 1, {}};
     EXPECT_EQ(startGame({"-devparm"}, host, posixRules), 1);
-    host.ending = Ending{Ending::How::exited, 0xC0000005};
+    host.ending = Ending{Ending::How::exited, 0xC0000005, {}};
     startGame({"-devparm"}, host, posixRules);
-    host.ending = Ending{Ending::How::notStarted, 0};
+    host.ending = Ending{Ending::How::notStarted, 0, {}};
     EXPECT_EQ(startGame({"-devparm"}, host, posixRules), 1);
-    EXPECT_EQ(host.said,
-              (Words{"chocolate-doom ended by signal 11", "chocolate-doom ended with status 1",
-                     "chocolate-doom ended with status 0xC0000005", "chocolate-doom could not be started"}));
+    host.ending = Ending{Ending::How::notStarted, 0, "Argument list too long (the arguments are 2300000 bytes)"};
+    EXPECT_EQ(startGame({"-devparm"}, host, posixRules), 1);
+    EXPECT_EQ(
+        host.said,
+        (Words{"chocolate-doom ended by signal 11", "chocolate-doom ended with status 1",
+               "chocolate-doom ended with status 0xC0000005", "chocolate-doom could not be started",
+               "chocolate-doom could not be started: Argument list too long (the arguments are 2300000 bytes)"}));
 }
 
 TEST(GameStartTest, WhatCannotBeFoundStopsTheStartWithOneLine) {
@@ -288,6 +371,138 @@ TEST(GameStartTest, TheNamedEngineAndDataWin) {
     host.variables = {{"PORTALIX_IWAD", "/WADS/DOOM2.WAD"}};
     startGame({}, host, posixRules);
     EXPECT_EQ(host.given, (Words{"-iwad", "/wads/doom2.wad"}));
+}
+
+TEST(GameStartTest, DebiansDoomIsDsdaDoomAndSaysSo) {
+    FakeStarterHost host;
+    host.programs = {{"doom", "/usr/games/doom"}, {"/home/me/doom", "/home/me/doom"}};
+    host.linked = {{"/usr/games/doom", "/etc/alternatives/doom"}, {"/etc/alternatives/doom", "/usr/games/dsda-doom"}};
+    host.variables = {{"PORTALIX_ENGINE", "doom"}};
+    host.ending = Ending{Ending::How::signalled, 9, {}};
+    EXPECT_EQ(startGame({"-devparm", "-fast", "-fast", "-WARP", "01"}, host, posixRules), 137);
+    EXPECT_EQ(host.ran, "/usr/games/doom");
+    EXPECT_EQ(host.given, (Words{"-iwad", "/usr/share/games/doom/freedoom2.wad", "-fast", "-WARP", "01"}));
+    EXPECT_EQ(host.said, (Words{"doom (dsda-doom) crashes on -devparm: left out",
+                                "doom (dsda-doom) takes each option once: the repeated -fast left out",
+                                "doom (dsda-doom) ended by signal 9"}));
+    // A program of the player's own under that name is no link: it gets everything.
+    host.said.clear();
+    host.variables = {{"PORTALIX_ENGINE", "/home/me/doom"}};
+    host.ending = Ending{};
+    startGame({"-devparm", "-WARP", "01"}, host, posixRules);
+    EXPECT_EQ(host.given, (Words{"-iwad", "/usr/share/games/doom/freedoom2.wad", "-devparm", "-WARP", "01"}));
+    EXPECT_EQ(host.said, Words{});
+}
+
+TEST(GameStartTest, DoomsdayGetsTheIwadsFolderAndItsGame) {
+    const std::string freedoomIwad =
+        std::string("IWAD\x01\x00\x00\x00\x0C\x00\x00\x00", 12) + std::string(8, '\0') + std::string("FREEDOOM", 8);
+    const struct {
+        std::map<std::string, std::string> variables;
+        Words data;
+    } cases[] = {
+        {{}, {"-iwad", "/usr/share/games/doom", "-game", "doom2-freedoom"}},
+        {{{"DOOMWADDIR", "/wads"}}, {"-iwad", "/wads", "-game", "doom2"}},
+        {{{"PORTALIX_IWAD", "/wads/sub/mygame.wad"}}, {"-iwad", "/wads/sub", "-game", "doom2-freedoom"}},
+        {{{"PORTALIX_IWAD", "games/doom/x.wad"}}, {"-iwad", "games/doom", "-game", "doom2"}}, // nothing to read
+    };
+    for (const auto& c : cases) {
+        FakeStarterHost host;
+        host.programs = {{"doomsday", "/usr/games/doomsday"}};
+        host.linked = {{"/usr/games/doomsday", "/usr/games/doomsday-2.3.1"}};
+        host.files["/wads/sub/MYGAME.WAD"] = freedoomIwad;
+        host.variables = c.variables;
+        EXPECT_EQ(startGame({"-devparm", "-FILE", "MYMOD.WAD", "-nosfx", "-SKILL", "4", "-WARP", "15"}, host,
+                            posixRules),
+                  0);
+        Words expected = c.data;
+        for (const char* argument : {"-FILE", "mymod.wad", "-SKILL", "4", "-WARP", "15"})
+            expected.emplace_back(argument);
+        EXPECT_EQ(host.given, expected);
+        EXPECT_EQ(host.said,
+                  (Words{"doomsday does nothing with -devparm: left out", "doomsday crashes on -nosfx: left out"}));
+    }
+}
+
+TEST(GameStartTest, ParameterFilesNameOthersButNeverThemselves) {
+    const struct {
+        std::map<std::string, std::string> files;
+        Words arguments;
+        Words given; // or, when the start stops, the line said
+    } cases[] = {
+        {{{"a.txt", "-fast @b.txt -respawn"}, {"b.txt", "\"@c.txt\" -nomonsters"}, {"c.txt", "-turbo 255"}},
+         {"@a.txt", "-WARP", "02"},
+         {"-fast", "-turbo", "255", "-nomonsters", "-respawn", "-WARP", "02"}},
+        {{{"a.txt", "@b.txt @b.txt"}, {"b.txt", "-fast"}}, {"@A.TXT"}, {"-fast", "-fast"}}, // twice is no loop
+        {{{"self.txt", "-fast @self.txt"}}, {"@self.txt"}, {"the parameter file names itself: self.txt"}},
+        {{{"self.txt", "-fast @SELF.TXT"}}, {"@self.txt"}, {"the parameter file names itself: SELF.TXT"}},
+        {{{"a.txt", "@b.txt"}, {"b.txt", "-fast @c.txt"}, {"c.txt", "@a.txt"}},
+         {"@a.txt"},
+         {"the parameter files name each other in a loop: a.txt, b.txt, c.txt, a.txt"}},
+        {{{"a.txt", "@b.txt"}, {"b.txt", "@nosuch.txt"}},
+         {"@a.txt"},
+         {"the parameter file was not found: nosuch.txt"}},
+        {{{"a.txt", "@"}}, {"@a.txt"}, {"the parameter file was not found: "}},
+    };
+    for (const auto& c : cases) {
+        FakeStarterHost host;
+        host.programs = {{"crispy-doom", "/usr/games/crispy-doom"}};
+        host.files.insert(c.files.begin(), c.files.end());
+        host.identities = {{"a.txt", "/me/a.txt"}, {"A.TXT", "/me/a.txt"}};
+        const bool starts = c.given.size() != 1;
+        EXPECT_EQ(startGame(c.arguments, host, posixRules), starts ? 0 : 1) << c.arguments[0];
+        if (starts) {
+            Words expected = {"-iwad", "/usr/share/games/doom/freedoom2.wad"};
+            expected.insert(expected.end(), c.given.begin(), c.given.end());
+            EXPECT_EQ(host.given, expected);
+        } else {
+            EXPECT_EQ(host.said, c.given);
+            EXPECT_EQ(host.ran, "");
+        }
+    }
+}
+
+TEST(GameStartTest, ParameterFilesAreBoundedInDepthAndSize) {
+    FakeStarterHost host;
+    host.programs = {{"crispy-doom", "/usr/games/crispy-doom"}};
+    // Nine files, each naming the next: one more than may be nested.
+    const Words names = {"a.txt",      "b.txt",    "c.txt",     "big.txt",  "pipe.txt",
+                         "locked.txt", "self.txt", "mymod.wad", "MYRUN.TXT"};
+    for (size_t i = 0; i + 1 < names.size(); ++i) host.files[names[i]] = "@" + names[i + 1];
+    host.files["MYRUN.TXT"] = "-fast";
+    EXPECT_EQ(startGame({"@a.txt"}, host, posixRules), 1);
+    EXPECT_EQ(host.said, Words{"the parameter files name others more than 8 deep: MYRUN.TXT"});
+    host.said.clear();
+    host.files["b.txt"] = "-fast";
+    EXPECT_EQ(startGame({"@a.txt"}, host, posixRules), 0);
+    // Files each within the bound, that together would give more.
+    host.files["a.txt"] = "@b.txt @b.txt @b.txt";
+    host.files["b.txt"] = std::string(maxArgumentBytes / 2, 'x');
+    EXPECT_EQ(startGame({"@a.txt"}, host, posixRules), 1);
+    EXPECT_EQ(host.said, Words{"the parameter files hold more than 2097152 bytes of arguments, more than any "
+                               "engine can be given"});
+}
+
+TEST(GameStartTest, AParameterFileThatCannotBeReadSaysWhy) {
+    FileRead notRegular;
+    notRegular.outcome = FileRead::Outcome::notRegular;
+    FileRead denied;
+    denied.outcome = FileRead::Outcome::failed;
+    denied.reason = "Permission denied";
+    FakeStarterHost host;
+    host.programs = {{"crispy-doom", "/usr/games/crispy-doom"}};
+    host.refusals = {{"pipe.txt", notRegular}, {"games", notRegular}, {"locked.txt", denied}};
+    host.files["big.txt"] = std::string(maxArgumentBytes + 1, 'x');
+    for (const char* name : {"@pipe.txt", "@games", "@locked.txt", "@big.txt"}) startGame({name}, host, posixRules);
+    EXPECT_EQ(host.said, (Words{"the parameter file is not a regular file: pipe.txt",
+                                "the parameter file is not a regular file: games",
+                                "the parameter file could not be read (Permission denied): locked.txt",
+                                "the parameter file is larger than 2097152 bytes, more than any engine can be "
+                                "given: big.txt"}));
+    EXPECT_EQ(host.ran, "");
+    EXPECT_EQ(withFolder("/usr/bin:/bin", "/usr/games", ':'), "/usr/bin:/bin:/usr/games");
+    EXPECT_EQ(withFolder("/usr/games:/usr/bin", "/usr/games", ':'), "/usr/games:/usr/bin");
+    EXPECT_EQ(withFolder("/usr/bin:", "/usr/games", ':'), "/usr/bin:/usr/games");
 }
 
 } // namespace

@@ -98,10 +98,16 @@ std::optional<Spelling> shortSpelling(const std::string& name, const HostRoots& 
 
 // The entry of the folder that part finds: the spelling as typed, else
 // the first in byte order that differs only in letter case.
-std::optional<std::string> entryFor(const std::vector<FolderEntry>& entries, const std::string& part, bool folder) {
+bool fits(const FolderEntry& entry, bool last, Wanted wanted) {
+    if (!last) return entry.folder;
+    return wanted == Wanted::anyEntry || (!entry.folder && !entry.special);
+}
+
+std::optional<std::string> entryFor(const std::vector<FolderEntry>& entries, const std::string& part, bool last,
+                                    Wanted wanted) {
     std::optional<std::string> found;
     for (const FolderEntry& entry : entries) {
-        if (entry.folder != folder || !sameIgnoringCase(entry.name, part)) continue;
+        if (!fits(entry, last, wanted) || !sameIgnoringCase(entry.name, part)) continue;
         if (entry.name == part) return entry.name;
         if (!found || entry.name < *found) found = entry.name;
     }
@@ -109,7 +115,7 @@ std::optional<std::string> entryFor(const std::vector<FolderEntry>& entries, con
 }
 
 std::optional<std::string> walk(const std::string& start, const std::vector<std::string>& parts,
-                                const FolderReader& reader) {
+                                const FolderReader& reader, Wanted wanted) {
     std::string here = start;
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
@@ -118,7 +124,8 @@ std::optional<std::string> walk(const std::string& start, const std::vector<std:
             here = joinPath(here, parts[i]);
             continue;
         }
-        const std::optional<std::string> entry = entryFor(reader.entries(here.empty() ? "." : here), parts[i], !last);
+        const std::optional<std::string> entry =
+            entryFor(reader.entries(here.empty() ? "." : here), parts[i], last, wanted);
         if (!entry) return std::nullopt;
         here = joinPath(here, *entry);
     }
@@ -128,7 +135,7 @@ std::optional<std::string> walk(const std::string& start, const std::vector<std:
 } // namespace
 
 std::optional<std::string> findGameFile(const std::string& name, const std::vector<std::string>& searchFolders,
-                                        const FolderReader& reader, const HostRoots& roots) {
+                                        const FolderReader& reader, const HostRoots& roots, Wanted wanted) {
     std::vector<Spelling> spellings;
     for (std::optional<Spelling> spelling : {typedSpelling(name, roots), shortSpelling(name, roots)}) {
         if (spelling) spellings.push_back(*spelling);
@@ -138,7 +145,7 @@ std::optional<std::string> findGameFile(const std::string& name, const std::vect
                                                                   : searchFolders;
     for (const std::string& folder : starts) {
         for (const Spelling& spelling : spellings) {
-            const auto found = walk(spelling.absolute ? spelling.start : folder, spelling.parts, reader);
+            const auto found = walk(spelling.absolute ? spelling.start : folder, spelling.parts, reader, wanted);
             if (found) return found;
         }
     }
@@ -155,6 +162,14 @@ std::vector<std::string> splitFolderList(const std::string& list, char separator
         start = end + 1;
     }
     return folders;
+}
+
+std::string withFolder(const std::string& list, const std::string& folder, char separator) {
+    for (const std::string& listed : splitFolderList(list, separator)) {
+        if (listed == folder) return list;
+    }
+    if (list.empty()) return folder;
+    return list.back() == separator ? list + folder : list + separator + folder;
 }
 
 } // namespace starter

@@ -8,6 +8,8 @@
 // each search folder in turn; in one folder the spelling as typed wins
 // over other spellings, then the first in byte order.
 #pragma once
+#include <stdint.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@ namespace starter {
 
 struct FolderEntry {
     std::string name;
-    bool folder = false; // else a plain file (anything else is not listed)
+    bool folder = false;
+    // Neither a folder nor a plain file: a FIFO, a device, a broken link.
+    bool special = false;
 };
 
 // The host's folders, as listed; an unreadable folder lists nothing.
@@ -36,13 +40,21 @@ struct HostRoots {
     char currentDrive = 'C';
 };
 
+// What the last part of a name may find: a plain file (a PWAD), or any
+// entry (a parameter file, which then says what it is when read).
+enum class Wanted : uint8_t { plainFile, anyEntry };
+
 // The file that name stands for: the path to it (folder "." gives a path
 // relative to the current folder), or nothing when no search folder holds it.
 std::optional<std::string> findGameFile(const std::string& name, const std::vector<std::string>& searchFolders,
-                                        const FolderReader& reader, const HostRoots& roots);
+                                        const FolderReader& reader, const HostRoots& roots,
+                                        Wanted wanted = Wanted::plainFile);
 
 // The folders of a search list such as DOOMWADPATH, in order, empty ones
 // left out.
 std::vector<std::string> splitFolderList(const std::string& list, char separator);
+
+// A search list such as PATH with folder at its end, unless it holds it.
+std::string withFolder(const std::string& list, const std::string& folder, char separator);
 
 } // namespace starter

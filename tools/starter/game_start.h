@@ -11,14 +11,24 @@
 #include <vector>
 
 #include "tools/starter/game_files.h"
+#include "tools/starter/host_folders.h"
 
 namespace starter {
 
 struct Ending {
     enum class How : uint8_t { exited, signalled, notStarted };
     How how = How::exited;
-    uint32_t code = 0; // the exit status, or the signal's number
+    uint32_t code = 0;  // the exit status, or the signal's number
+    std::string reason; // not started: what the system said
 };
+
+// The most a parameter file, and all the arguments parameter files give
+// an engine, may hold: Linux takes 2 MiB of arguments and environment
+// (its default ARG_MAX), Windows 32,767 characters of command line, so
+// no engine could be given more on any host.
+constexpr size_t maxArgumentBytes = size_t{2} * 1024 * 1024;
+// How deep parameter files may name other ones.
+constexpr size_t maxParameterFileDepth = 8;
 
 class StarterHost {
 public:
@@ -26,7 +36,16 @@ public:
     virtual std::optional<std::string> variable(const char* name) const = 0;
     // The program a name or a path stands for.
     virtual std::optional<std::string> findProgram(const std::string& name) const = 0;
-    virtual std::optional<std::string> readFile(const std::string& path) const = 0;
+    // The program that path names and each link followed from it to the
+    // program itself, in order; the path alone when it is no link.
+    virtual std::vector<std::string> links(const std::string& path) const = 0;
+    // The file a path names, the same for every way of naming it (links
+    // followed, absolute): how a parameter file already open is known.
+    virtual std::string identity(const std::string& path) const = 0;
+    // The file's bytes, at most maxBytes of them.
+    virtual FileRead readFile(const std::string& path, size_t maxBytes) const = 0;
+    // count bytes from offset; nothing when the file holds fewer.
+    virtual std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const = 0;
     virtual const FolderReader& folders() const = 0;
     virtual Ending run(const std::string& program, const std::vector<std::string>& arguments) = 0;
     // One line for the player, under the engine's own.

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "tools/starter/game_start.h"
 #include "tools/starter/host_folders.h"
@@ -25,11 +28,52 @@ bool isProgramFile(const std::string& path) {
 }
 
 // The engines of Debian live in /usr/games, which a login's PATH may lack.
+constexpr const char* gamesFolder = "/usr/games";
+
 std::vector<std::string> programFolders() {
     const char* path = std::getenv("PATH");
     std::vector<std::string> folders = starter::splitFolderList(path != nullptr ? path : "", ':');
-    folders.emplace_back("/usr/games");
+    folders.emplace_back(gamesFolder);
     return folders;
+}
+
+// The environment the engine gets: an engine from /usr/games gets that
+// folder on its PATH too, where it and its helpers find each other.
+class EngineEnvironment {
+public:
+    explicit EngineEnvironment(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        const bool fromGames = program.rfind(std::string(gamesFolder) + "/", 0) == 0 &&
+                               program.find('/', std::string(gamesFolder).size() + 1) == std::string::npos;
+        if (fromGames && path != nullptr && *path != '\0')
+            path_ = "PATH=" + starter::withFolder(path, gamesFolder, ':');
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const bool isPath = std::string(*variable).rfind("PATH=", 0) == 0;
+            variables_.push_back(isPath && !path_.empty() ? path_.data() : *variable);
+        }
+        variables_.push_back(nullptr);
+    }
+    char** variables() { return variables_.data(); }
+
+private:
+    std::string path_;
+    std::vector<char*> variables_;
+};
+
+// Why the system would not start the program, with the size of what it
+// was asked to take when that was too much.
+std::string spawnFailure(int error, const std::vector<std::string>& arguments, const std::string& program) {
+    std::string reason = std::strerror(error);
+    if (error != E2BIG) return reason;
+    size_t total = program.size() + 1;
+    size_t longest = 0;
+    for (const std::string& argument : arguments) {
+        total += argument.size() + 1;
+        if (argument.size() > longest) longest = argument.size();
+    }
+    return reason + " (the arguments are " + std::to_string(total) + " bytes, the longest " +
+           std::to_string(longest) + "; the system takes " + std::to_string(sysconf(_SC_ARG_MAX)) +
+           " with the environment)";
 }
 
 class PosixStarterHost final : public starter::StarterHost {
@@ -49,8 +93,13 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::string> readFile(const std::string& path) const override {
-        return starter::readWholeFile(path);
+    std::vector<std::string> links(const std::string& path) const override { return starter::linkChain(path); }
+    std::string identity(const std::string& path) const override { return starter::realPath(path); }
+    starter::FileRead readFile(const std::string& path, size_t maxBytes) const override {
+        return starter::readFileUpTo(path, maxBytes);
+    }
+    std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const override {
+        return starter::readFilePart(path, offset, count);
     }
     const starter::FolderReader& folders() const override { return folders_; }
 
@@ -80,15 +129,18 @@ starter::Ending PosixStarterHost::run(const std::string& program, const std::vec
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    EngineEnvironment environment(program);
+    const int spawned =
+        posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environment.variables());
     posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) return starter::Ending{starter::Ending::How::notStarted, 0};
+    if (spawned != 0)
+        return starter::Ending{starter::Ending::How::notStarted, 0, spawnFailure(spawned, arguments, program)};
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFSIGNALED(status))
-        return starter::Ending{starter::Ending::How::signalled, static_cast<uint32_t>(WTERMSIG(status))};
-    return starter::Ending{starter::Ending::How::exited, static_cast<uint32_t>(WEXITSTATUS(status))};
+        return starter::Ending{starter::Ending::How::signalled, static_cast<uint32_t>(WTERMSIG(status)), {}};
+    return starter::Ending{starter::Ending::How::exited, static_cast<uint32_t>(WEXITSTATUS(status)), {}};
 }
 
 // The game's window needs a display; the tests' dummy SDL driver counts.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "tools/starter/game_start.h"
@@ -65,6 +66,22 @@ std::wstring quoted(const std::wstring& argument) {
     return out + L"\"";
 }
 
+// What the system says of error, with the command line's length when
+// that was too long (32,767 characters at most).
+std::string startFailure(DWORD error, size_t characters) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? utf8Of(text) : "error " + std::to_string(error);
+    if (text != nullptr) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    if (error == ERROR_FILENAME_EXCED_RANGE)
+        reason += " (the command line is " + std::to_string(characters) + " characters)";
+    return reason;
+}
+
 class WindowsStarterHost final : public starter::StarterHost {
 public:
     std::optional<std::string> variable(const char* name) const override {
@@ -90,8 +107,13 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::string> readFile(const std::string& path) const override {
-        return starter::readWholeFile(path);
+    std::vector<std::string> links(const std::string& path) const override { return starter::linkChain(path); }
+    std::string identity(const std::string& path) const override { return starter::realPath(path); }
+    starter::FileRead readFile(const std::string& path, size_t maxBytes) const override {
+        return starter::readFileUpTo(path, maxBytes);
+    }
+    std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const override {
+        return starter::readFilePart(path, offset, count);
     }
     const starter::FolderReader& folders() const override { return folders_; }
 
@@ -103,14 +125,14 @@ public:
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(wideOf(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                             &startup, &process)) {
-            return starter::Ending{starter::Ending::How::notStarted, 0};
+            return starter::Ending{starter::Ending::How::notStarted, 0, startFailure(GetLastError(), line.size())};
         }
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        return starter::Ending{starter::Ending::How::exited, code};
+        return starter::Ending{starter::Ending::How::exited, code, {}};
     }
 
     void say(const std::string& line) override { std::fprintf(stderr, "DOOM2: %s\n", line.c_str()); }
