@@ -27,3 +27,24 @@ def test_rows_scrolled_off_are_in_the_scrollback(ctx):
     first = history.index("line 1")
     check("Please choose a number. (1 - 6)" in history[:first], "the menu scrolled off before the command's lines",
           final)
+
+
+READS_A_NAME = """#!/bin/sh
+printf 'Your name? '
+read name
+echo "Hello, $name."
+"""
+
+
+def test_a_line_the_command_reads_is_shown_as_it_is_typed(ctx):
+    comspec = ctx._script(ctx.work + "/name.sh", READS_A_NAME)
+    s = ctx.session().start(env={"COMSPEC": comspec})
+    to_main_menu(s)
+    s.keys("1")
+    s.wait_text("Your name?")
+    s.type("Ranger")
+    typed = s.wait_text("Your name? Ranger")
+    check(not typed.contains("Hello"), "the command has not had the line before Enter", typed)
+    s.keys("Enter")
+    final = s.wait_exit()
+    check(final.contains("Hello, Ranger."), "the command read the line typed", final)

@@ -134,13 +134,10 @@ CommandStart Child::openTerminal() {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // Keys are shown only when the command shows them, as on the PC:
-    // keys typed ahead must not appear on the screen before it reads them.
-    termios modes{};
-    if (tcgetattr(slave_, &modes) == 0) {
-        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        tcsetattr(slave_, TCSANOW, &modes);
-    }
+    // The terminal keeps the modes a new one has (echo, line editing,
+    // signal keys), as every terminal gives a program: a line a command
+    // reads is shown while it is typed, and a command that wants no echo
+    // turns it off itself.
     return CommandStart::started;
 }
 
