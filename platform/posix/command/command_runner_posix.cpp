@@ -41,11 +41,16 @@ public:
     Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child, OutputReader& output,
             int terminalFd, int redrawFd, Screen& screen)
         : display_(display), scrollback_(scrollback), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), lastScrollback_us_(monotonicUs()) {}
+          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), lastScrollback_us_(monotonicUs()) {
+        model_.replyTo(child_.terminal(), &input_);
+    }
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
     void finish();
+    // Once the command has ended: the keys it left unread, as the bytes
+    // the terminal holds for them.
+    UnreadInput keysLeft();
 
 private:
     void takeOutput();
@@ -53,6 +58,7 @@ private:
     int frameWait_ms() const;
     int waitTime_ms();
     void forwardKeys();
+    void writeKeys(const char* bytes, size_t count);
     bool somethingToShow() const;
     void showFrame();
     void sendScrolledOff();
@@ -70,12 +76,17 @@ private:
     uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
     uint64_t rowsSent_ = 0;        // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
+    InputRecord input_;
 };
 
 void Session::sendKeys(const KeyPress* keys, uint16_t count) {
     std::string bytes;
     for (uint16_t i = 0; i < count; ++i) appendKeyBytes(bytes, keys[i]);
-    writeFully(child_.terminal(), bytes.data(), bytes.size());
+    writeKeys(bytes.data(), bytes.size());
+}
+
+void Session::writeKeys(const char* bytes, size_t count) {
+    input_.noteKeys(bytes, writeFully(child_.terminal(), bytes, count).written);
 }
 
 // Without a way to be told of the child's end, it is looked for this often.
@@ -135,7 +146,7 @@ void Session::forwardKeys() {
     char buffer[256];
     const ssize_t got = read(terminalFd_, buffer, sizeof buffer);
     if (got > 0) {
-        writeFully(child_.terminal(), buffer, static_cast<size_t>(got));
+        writeKeys(buffer, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         terminalFd_ = -1; // poll skips it from now on
     }
@@ -188,6 +199,12 @@ void Session::finish() {
     if (somethingToShow()) showFrame();
 }
 
+UnreadInput Session::keysLeft() {
+    UnreadInput unread = child_.takeUnreadInput();
+    unread.bytes = input_.keysIn(unread.bytes, unread.enterBecameLineFeed);
+    return unread;
+}
+
 std::string folderOfRunningProgram() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -225,15 +242,13 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     if (!output.start()) return CommandStart::outOfMemory;
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
-    model.replyTo(child.terminal());
     Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen);
     session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();
     cursor = model.cursor();
-    UnreadInput unread = child.takeUnreadInput();
-    removeAnswers(unread.bytes, model.answers());
-    decodeUnreadKeys(reinterpret_cast<const uint8_t*>(unread.bytes.data()), unread.bytes.size(),
-                     unread.enterBecameLineFeed, keys);
+    const UnreadInput left = session.keysLeft();
+    decodeUnreadKeys(reinterpret_cast<const uint8_t*>(left.bytes.data()), left.bytes.size(), left.enterBecameLineFeed,
+                     keys);
     return CommandStart::started;
 }
