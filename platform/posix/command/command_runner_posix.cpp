@@ -51,6 +51,8 @@ public:
     // Once the command has ended: the keys it left unread, as the bytes
     // the terminal holds for them.
     UnreadInput keysLeft();
+    // The errno of a failure that ended the session early; 0 for none.
+    int failure() const { return failure_; }
 
 private:
     void takeOutput();
@@ -76,6 +78,7 @@ private:
     uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
     uint64_t rowsSent_ = 0;        // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
+    int failure_ = 0;
     InputRecord input_;
 };
 
@@ -112,7 +115,10 @@ void Session::runUntilEnd() {
                          {child_.exitSignal(), POLLIN, 0},
                          {terminalFd_, POLLIN, 0},
                          {redrawFd_, POLLIN, 0}};
-        if (poll(fds, 4, waitTime_ms()) < 0 && errno != EINTR) break;
+        if (poll(fds, 4, waitTime_ms()) < 0 && errno != EINTR) {
+            failure_ = errno;
+            return;
+        }
         // A resumed or resized terminal is drawn again now, not when the
         // command next prints.
         if ((fds[3].revents & POLLIN) != 0) showFrame();
@@ -184,13 +190,19 @@ void Session::sendScrolledOff() {
 }
 
 // What the command wrote before it ended is still in the terminal. Its
-// frames send every row the scrollback has not had.
+// frames send every row the scrollback has not had. A session that
+// failed can no longer carry keys or frames: the command is hung up, as
+// by a terminal that closes, rather than left running unseen.
 void Session::finish() {
     ended_ = true;
+    if (failure_ != 0) child_.hangUp();
     output_.finishReading();
     while (!output_.finished()) {
         pollfd ready{output_.signal(), POLLIN, 0};
-        if (!output_.hasOutput() && poll(&ready, 1, frameWait_ms()) < 0 && errno != EINTR) break;
+        if (!output_.hasOutput() && poll(&ready, 1, frameWait_ms()) < 0 && errno != EINTR) {
+            if (failure_ == 0) failure_ = errno;
+            break;
+        }
         output_.clearSignal();
         takeOutput();
         if (frameDue()) showFrame();
@@ -250,5 +262,5 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     const UnreadInput left = session.keysLeft();
     decodeUnreadKeys(reinterpret_cast<const uint8_t*>(left.bytes.data()), left.bytes.size(), left.enterBecameLineFeed,
                      keys);
-    return CommandStart::started;
+    return session.failure() == 0 ? CommandStart::started : commandFailure(session.failure());
 }
