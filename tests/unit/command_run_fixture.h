@@ -106,9 +106,11 @@ protected:
         }
         return true;
     }
-    // unread holds the keys the command gave back.
-    CommandStart run(const std::string& body, const std::vector<KeyPress>& typed = {}) {
-        PosixCommandRunner runner(display, typing_[0]);
+    // unread holds the keys the command gave back; codeset, where given,
+    // is the set the command speaks.
+    CommandStart run(const std::string& body, const std::vector<KeyPress>& typed = {},
+                     const char* codeset = nullptr) {
+        PosixCommandRunner runner(display, typing_[0], -1, nullptr, codeset);
         CommandKeys keys;
         for (const KeyPress& key : typed) keys.entries[keys.count++] = key;
         cursor = Position{1, 1};

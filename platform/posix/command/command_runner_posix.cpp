@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/posix/command/child_process_posix.h"
+#include "platform/posix/command/command_characters_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/key_readback.h"
@@ -39,9 +40,10 @@ constexpr uint32_t sentRowCount = 4 * Screen::rows;
 class Session {
 public:
     Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child, OutputReader& output,
-            int terminalFd, int redrawFd, Screen& screen)
+            CommandCharacters& characters, int terminalFd, int redrawFd, Screen& screen)
         : display_(display), scrollback_(scrollback), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), lastScrollback_us_(monotonicUs()) {
+          characters_(characters), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen),
+          lastScrollback_us_(monotonicUs()) {
         model_.replyTo(child_.terminal(), &input_);
     }
 
@@ -70,6 +72,8 @@ private:
     CommandScreen& model_;
     Child& child_;
     OutputReader& output_;
+    CommandCharacters& characters_;
+    std::string decoded_; // the command's output in UTF-8, where it speaks another set
     int terminalFd_ = -1;
     int redrawFd_ = -1;
     Screen& screen_;
@@ -85,6 +89,7 @@ private:
 void Session::sendKeys(const KeyPress* keys, uint16_t count) {
     std::string bytes;
     for (uint16_t i = 0; i < count; ++i) appendKeyBytes(bytes, keys[i]);
+    if (characters_.converts()) bytes = characters_.encodeKeys(bytes);
     writeKeys(bytes.data(), bytes.size());
 }
 
@@ -136,7 +141,12 @@ void Session::runUntilEnd() {
 // that frames and keys keep their turn in a flood.
 void Session::takeOutput() {
     while (const OutputReader::Piece* piece = output_.oldest()) {
-        model_.feed(piece->bytes, piece->size);
+        if (characters_.converts()) {
+            characters_.decodeOutput(piece->bytes, piece->size, decoded_);
+            model_.feed(decoded_.data(), decoded_.size());
+        } else {
+            model_.feed(piece->bytes, piece->size);
+        }
         output_.handBack();
         if (frameDue()) return;
     }
@@ -148,6 +158,8 @@ bool Session::frameDue() const { return somethingToShow() && monotonicUs() - las
 // not had yet.
 bool Session::somethingToShow() const { return model_.changed() || rowsSent_ != model_.scrolledOff(); }
 
+// The user's terminal speaks the locale's set, as the command does: its
+// bytes go as they come.
 void Session::forwardKeys() {
     char buffer[256];
     const ssize_t got = read(terminalFd_, buffer, sizeof buffer);
@@ -214,6 +226,7 @@ void Session::finish() {
 UnreadInput Session::keysLeft() {
     UnreadInput unread = child_.takeUnreadInput();
     unread.bytes = input_.keysIn(unread.bytes, unread.enterBecameLineFeed);
+    if (characters_.converts()) unread.bytes = characters_.decodeKeys(unread.bytes);
     return unread;
 }
 
@@ -227,8 +240,9 @@ std::string folderOfRunningProgram() {
 
 } // namespace
 
-PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback)
-    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback) {}
+PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback,
+                                       const char* codeset)
+    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback), codeset_(codeset) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
     // Beside the program in the build tree; where the installation puts it
@@ -254,7 +268,8 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     if (!output.start()) return CommandStart::outOfMemory;
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
-    Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen);
+    CommandCharacters characters(codeset_);
+    Session session(display_, scrollback_, model, child, output, characters, terminalFd_, redrawFd_, screen);
     session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();
