@@ -50,7 +50,10 @@ TEST(CommandCharacters, ConversionsKeepWholeCharactersAndMarkTheRest) {
     EXPECT_EQ(shown, "a");
     eucJp.decodeOutput("\xa2\xff!", 3, shown); // 0xFF is no character
     EXPECT_EQ(shown, "\xe3\x81\x82\xef\xbf\xbd!");
-    EXPECT_EQ(eucJp.decodeKeys("\xa4\xa2\xff" "b"), "\xe3\x81\x82" "b");
+    EXPECT_EQ(eucJp.decodeKeys("\xa4\xa2\xff"
+                               "b"),
+              "\xe3\x81\x82"
+              "b");
 
     for (const char* plain : {"UTF-8", "utf8", "ANSI_X3.4-1968", "NO-SUCH-SET"}) {
         EXPECT_FALSE(CommandCharacters(plain).converts()) << plain;

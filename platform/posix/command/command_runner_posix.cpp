@@ -266,11 +266,13 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     }
     OutputReader output(child.terminal());
     if (!output.start()) return CommandStart::outOfMemory;
-    const CommandStart start = child.start(launch);
-    if (start != CommandStart::started) return start;
     CommandCharacters characters(codeset_);
     Session session(display_, scrollback_, model, child, output, characters, terminalFd_, redrawFd_, screen);
+    // Typed before the command was there, they are in its terminal before
+    // it starts, and echoed ahead of anything it prints or any mode it sets.
     session.sendKeys(keys.entries, keys.count);
+    const CommandStart start = child.start(launch);
+    if (start != CommandStart::started) return start;
     session.runUntilEnd();
     session.finish();
     cursor = model.cursor();
