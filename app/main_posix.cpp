@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
     PosixClock clock;
     PosixEnvironment environment;
     PosixProcess process([&terminal](Position cursor) { terminal.giveBack(cursor); });
-    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal, trace.on() ? &trace : nullptr);
+    // Commands speak the character set the screens are drawn in.
+    PosixCommandRunner runner(terminal, terminal.fd(), terminal.wakeFd(), &terminal, trace.on() ? &trace : nullptr,
+                              terminal.characterSet().c_str());
     PlainKeysWhileRunning commands(runner, terminal);
     PosixFileSystem files;
     Console console(Platform{terminal, terminal, clock, environment, commands, files, process});

@@ -258,13 +258,15 @@ TEST_F(CommandRunnerTest, TheCursorAfterTheLastColumnStaysOnIt) {
     EXPECT_EQ(cursor.column, 80);
 }
 
-TEST_F(CommandRunnerTest, KeysTypedAheadAreReadFirstAndNotEchoed) {
+TEST_F(CommandRunnerTest, KeysTypedAheadAreReadFirstAndEchoed) {
     cursor = Position{1, 1};
     const std::vector<KeyPress> typed = {{'h', 0x23}, {0x82, 0}, {13, 0x1C}, {0, scan::up}, {13, 0x1C}};
     run(script("read first; read second; printf '[%s]' \"$first\"; "
                "printf '%s' \"$second\" | od -An -tx1 | tr -d ' \\n'"),
         "", typed);
-    EXPECT_EQ(rowOf(screen, 1), "[h\x82]1b5b41");
+    EXPECT_EQ(rowOf(screen, 1), "h\x82");
+    EXPECT_EQ(rowOf(screen, 2), "^[[A");
+    EXPECT_EQ(rowOf(screen, 3), "[h\x82]1b5b41");
 }
 
 TEST_F(CommandRunnerTest, KeysTheCommandDidNotReadComeBackAsTheyWereTyped) {
@@ -319,7 +321,8 @@ TEST_F(CommandRunnerTest, KeysFromTheTerminalReachTheRunningCommandAndTheRestCom
     close(keys[0]);
     close(keys[1]);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(rowOf(screen, 1), "ready<1go>");
+    EXPECT_EQ(rowOf(screen, 1), "1readygo");
+    EXPECT_EQ(rowOf(screen, 2), "late<1go>");
     EXPECT_EQ(describe(unread), describe(keysOf("late")));
 }
 

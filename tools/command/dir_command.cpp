@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 
 #include "tools/command/dir_listing.h"
@@ -130,6 +131,8 @@ bool currentFolder(std::string& folder) {
 } // namespace
 
 int runDirCommand(const std::vector<std::string>& words) {
+    // Names are lined up as the terminal shows them: in the locale's set.
+    std::setlocale(LC_CTYPE, "");
     TerminalListing output;
     const DirRequest request = parseDirArguments(words);
     if (!request.error.empty()) {

@@ -54,11 +54,11 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-namespace {
-
-CommandStart startFailure(int error) {
+CommandStart commandFailure(int error) {
     return error == ENOMEM || error == EAGAIN ? CommandStart::outOfMemory : CommandStart::cannotStart;
 }
+
+namespace {
 
 [[noreturn]] void reportStartError(int errorFd, int error) {
     writeFully(errorFd, &error, sizeof error);
@@ -130,23 +130,20 @@ Child::~Child() {
 
 CommandStart Child::openTerminal() {
     winsize size{Screen::rows, Screen::columns, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return startFailure(errno);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return commandFailure(errno);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // Keys are shown only when the command shows them, as on the PC:
-    // keys typed ahead must not appear on the screen before it reads them.
-    termios modes{};
-    if (tcgetattr(slave_, &modes) == 0) {
-        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        tcsetattr(slave_, TCSANOW, &modes);
-    }
+    // The terminal keeps the modes a new one has (echo, line editing,
+    // signal keys), as every terminal gives a program: a line a command
+    // reads is shown while it is typed, and a command that wants no echo
+    // turns it off itself.
     return CommandStart::started;
 }
 
 CommandStart Child::start(Launch& launch) {
     int pipeFds[2] = {-1, -1};
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return startFailure(errno);
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return commandFailure(errno);
     int errorFd = pipeFds[1];
     if (errorFd < 3) { // it must survive the standard files being replaced
         errorFd = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 3);
@@ -158,7 +155,7 @@ CommandStart Child::start(Launch& launch) {
     closeFd(errorFd);
     const int error = pid_ < 0 ? forkError : awaitExec(pipeFds[0]);
     closeFd(pipeFds[0]);
-    if (error != 0) return startFailure(error);
+    if (error != 0) return commandFailure(error);
     pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     return CommandStart::started;
 }
@@ -206,6 +203,13 @@ UnreadInput Child::takeUnreadInput() {
     while (readInto(slave_, unread.bytes)) {
     }
     return unread;
+}
+
+// The command leads a session of its own, and so a process group.
+void Child::hangUp() {
+    if (pid_ < 0) return;
+    kill(-pid_, SIGHUP);
+    kill(-pid_, SIGCONT); // a stopped command takes it only when it goes on
 }
 
 // The exit status means nothing to us: a command that failed or was killed

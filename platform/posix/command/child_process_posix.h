@@ -55,6 +55,9 @@ public:
     // Readable once the child has ended; -1 where the system has none.
     int exitSignal() const { return pidFd_; }
     bool endedNow();
+    // As when its terminal goes away: the command and all it started are
+    // told to end.
+    void hangUp();
     void reap();
     // Once the command has ended; a line not yet ended is taken as well.
     UnreadInput takeUnreadInput();
@@ -68,8 +71,9 @@ private:
     int pidFd_ = -1;
 };
 
-// Writes what the pseudo-terminal takes now; the rest is dropped, as a
-// full keyboard buffer drops keys.
+// The failure a system error stands for: no memory, or a command that
+// cannot be run.
+CommandStart commandFailure(int error);
 
 // Closes the descriptor, if open, and marks it closed.
 void closeFd(int& fd);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/posix/command/child_process_posix.h"
+#include "platform/posix/command/command_characters_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
 #include "platform/posix/command/key_encoder.h"
 #include "platform/posix/command/key_readback.h"
@@ -39,14 +40,21 @@ constexpr uint32_t sentRowCount = 4 * Screen::rows;
 class Session {
 public:
     Session(Display& display, Scrollback* scrollback, CommandScreen& model, Child& child, OutputReader& output,
-            int terminalFd, int redrawFd, Screen& screen, const TerminalTrace* trace)
+            CommandCharacters& characters, int terminalFd, int redrawFd, Screen& screen, const TerminalTrace* trace)
         : display_(display), scrollback_(scrollback), model_(model), child_(child), output_(output),
-          terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), trace_(trace),
-          lastScrollback_us_(monotonicUs()) {}
+          characters_(characters), terminalFd_(terminalFd), redrawFd_(redrawFd), screen_(screen), trace_(trace),
+          lastScrollback_us_(monotonicUs()) {
+        model_.replyTo(child_.terminal(), &input_);
+    }
 
     void sendKeys(const KeyPress* keys, uint16_t count);
     void runUntilEnd();
     void finish();
+    // Once the command has ended: the keys it left unread, as the bytes
+    // the terminal holds for them.
+    UnreadInput keysLeft();
+    // The errno of a failure that ended the session early; 0 for none.
+    int failure() const { return failure_; }
 
 private:
     void takeOutput();
@@ -54,6 +62,7 @@ private:
     int frameWait_ms() const;
     int waitTime_ms();
     void forwardKeys();
+    void writeKeys(const char* bytes, size_t count);
     bool somethingToShow() const;
     void showFrame();
     void sendScrolledOff();
@@ -63,6 +72,8 @@ private:
     CommandScreen& model_;
     Child& child_;
     OutputReader& output_;
+    CommandCharacters& characters_;
+    std::string decoded_; // the command's output in UTF-8, where it speaks another set
     int terminalFd_ = -1;
     int redrawFd_ = -1;
     Screen& screen_;
@@ -72,12 +83,19 @@ private:
     uint64_t scrolledAtFrame_ = 0; // rows scrolled off when the last frame was shown
     uint64_t rowsSent_ = 0;        // of those scrolled off, the ones the scrollback has had
     bool ended_ = false;
+    int failure_ = 0;
+    InputRecord input_;
 };
 
 void Session::sendKeys(const KeyPress* keys, uint16_t count) {
     std::string bytes;
     for (uint16_t i = 0; i < count; ++i) appendKeyBytes(bytes, keys[i]);
-    writeFully(child_.terminal(), bytes.data(), bytes.size());
+    if (characters_.converts()) bytes = characters_.encodeKeys(bytes);
+    writeKeys(bytes.data(), bytes.size());
+}
+
+void Session::writeKeys(const char* bytes, size_t count) {
+    input_.noteKeys(bytes, writeFully(child_.terminal(), bytes, count).written);
 }
 
 // Without a way to be told of the child's end, it is looked for this often.
@@ -103,7 +121,10 @@ void Session::runUntilEnd() {
                          {child_.exitSignal(), POLLIN, 0},
                          {terminalFd_, POLLIN, 0},
                          {redrawFd_, POLLIN, 0}};
-        if (poll(fds, 4, waitTime_ms()) < 0 && errno != EINTR) break;
+        if (poll(fds, 4, waitTime_ms()) < 0 && errno != EINTR) {
+            failure_ = errno;
+            return;
+        }
         // A resumed or resized terminal is drawn again now, not when the
         // command next prints.
         if ((fds[3].revents & POLLIN) != 0) showFrame();
@@ -121,7 +142,12 @@ void Session::runUntilEnd() {
 // that frames and keys keep their turn in a flood.
 void Session::takeOutput() {
     while (const OutputReader::Piece* piece = output_.oldest()) {
-        model_.feed(piece->bytes, piece->size);
+        if (characters_.converts()) {
+            characters_.decodeOutput(piece->bytes, piece->size, decoded_);
+            model_.feed(decoded_.data(), decoded_.size());
+        } else {
+            model_.feed(piece->bytes, piece->size);
+        }
         output_.handBack();
         if (frameDue()) return;
     }
@@ -133,12 +159,14 @@ bool Session::frameDue() const { return somethingToShow() && monotonicUs() - las
 // not had yet.
 bool Session::somethingToShow() const { return model_.changed() || rowsSent_ != model_.scrolledOff(); }
 
+// The user's terminal speaks the locale's set, as the command does: its
+// bytes go as they come.
 void Session::forwardKeys() {
     char buffer[256];
     const ssize_t got = read(terminalFd_, buffer, sizeof buffer);
     if (got > 0) {
         if (trace_ != nullptr) trace_->note(TraceDirection::fromTerminal, buffer, static_cast<size_t>(got));
-        writeFully(child_.terminal(), buffer, static_cast<size_t>(got));
+        writeKeys(buffer, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         terminalFd_ = -1; // poll skips it from now on
     }
@@ -176,19 +204,32 @@ void Session::sendScrolledOff() {
 }
 
 // What the command wrote before it ended is still in the terminal. Its
-// frames send every row the scrollback has not had.
+// frames send every row the scrollback has not had. A session that
+// failed can no longer carry keys or frames: the command is hung up, as
+// by a terminal that closes, rather than left running unseen.
 void Session::finish() {
     ended_ = true;
+    if (failure_ != 0) child_.hangUp();
     output_.finishReading();
     while (!output_.finished()) {
         pollfd ready{output_.signal(), POLLIN, 0};
-        if (!output_.hasOutput() && poll(&ready, 1, frameWait_ms()) < 0 && errno != EINTR) break;
+        if (!output_.hasOutput() && poll(&ready, 1, frameWait_ms()) < 0 && errno != EINTR) {
+            if (failure_ == 0) failure_ = errno;
+            break;
+        }
         output_.clearSignal();
         takeOutput();
         if (frameDue()) showFrame();
     }
     child_.reap();
     if (somethingToShow()) showFrame();
+}
+
+UnreadInput Session::keysLeft() {
+    UnreadInput unread = child_.takeUnreadInput();
+    unread.bytes = input_.keysIn(unread.bytes, unread.enterBecameLineFeed);
+    if (characters_.converts()) unread.bytes = characters_.decodeKeys(unread.bytes);
+    return unread;
 }
 
 std::string folderOfRunningProgram() {
@@ -202,8 +243,9 @@ std::string folderOfRunningProgram() {
 } // namespace
 
 PosixCommandRunner::PosixCommandRunner(Display& display, int terminalFd, int redrawFd, Scrollback* scrollback,
-                                       const TerminalTrace* trace)
-    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback), trace_(trace) {}
+                                       const TerminalTrace* trace, const char* codeset)
+    : display_(display), terminalFd_(terminalFd), redrawFd_(redrawFd), scrollback_(scrollback), trace_(trace),
+      codeset_(codeset) {}
 
 Text PosixCommandRunner::defaultInterpreter() const {
     // Beside the program in the build tree; where the installation puts it
@@ -227,17 +269,18 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     }
     OutputReader output(child.terminal());
     if (!output.start()) return CommandStart::outOfMemory;
+    CommandCharacters characters(codeset_);
+    Session session(display_, scrollback_, model, child, output, characters, terminalFd_, redrawFd_, screen, trace_);
+    // Typed before the command was there, they are in its terminal before
+    // it starts, and echoed ahead of anything it prints or any mode it sets.
+    session.sendKeys(keys.entries, keys.count);
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
-    model.replyTo(child.terminal());
-    Session session(display_, scrollback_, model, child, output, terminalFd_, redrawFd_, screen, trace_);
-    session.sendKeys(keys.entries, keys.count);
     session.runUntilEnd();
     session.finish();
     cursor = model.cursor();
-    UnreadInput unread = child.takeUnreadInput();
-    removeAnswers(unread.bytes, model.answers());
-    decodeUnreadKeys(reinterpret_cast<const uint8_t*>(unread.bytes.data()), unread.bytes.size(),
-                     unread.enterBecameLineFeed, keys);
-    return CommandStart::started;
+    const UnreadInput left = session.keysLeft();
+    decodeUnreadKeys(reinterpret_cast<const uint8_t*>(left.bytes.data()), left.bytes.size(), left.enterBecameLineFeed,
+                     keys);
+    return session.failure() == 0 ? CommandStart::started : commandFailure(session.failure());
 }

@@ -18,10 +18,12 @@ public:
     // typed ahead). redrawFd, where there is one, is readable when the
     // display must be drawn again whole (a resize, a return from a stop):
     // the frame is then shown at once, and the display's present empties it.
-    // Without a scrollback, rows scrolled off are dropped.
-    // The key bytes read go to the trace, where there is one.
+    // Without a scrollback, rows scrolled off are dropped. The key bytes
+    // read go to the trace, where there is one. codeset names the
+    // character set commands speak; nullptr: their locale's, looked up as
+    // each starts.
     PosixCommandRunner(Display& display, int terminalFd, int redrawFd = -1, Scrollback* scrollback = nullptr,
-                       const TerminalTrace* trace = nullptr);
+                       const TerminalTrace* trace = nullptr, const char* codeset = nullptr);
 
     // COMMAND.COM beside the running program, else in the folder that the
     // installation puts it in, found from the program's own folder.
@@ -38,4 +40,5 @@ private:
     int redrawFd_ = -1;
     Scrollback* scrollback_ = nullptr;
     const TerminalTrace* trace_ = nullptr;
+    const char* codeset_ = nullptr;
 };

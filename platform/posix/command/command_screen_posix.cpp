@@ -344,13 +344,9 @@ void CommandScreen::align(const char* finalByte) {
 }
 
 void CommandScreen::answer(const char* bytes, size_t count) {
-    if (replyFd_ >= 0) writeFully(replyFd_, bytes, count);
-    answers_.emplace_back(bytes, count);
-    answersSize_ += count;
-    while (answersSize_ - answers_.front().size() >= answerBytes) {
-        answersSize_ -= answers_.front().size();
-        answers_.erase(answers_.begin());
-    }
+    if (replyFd_ < 0) return;
+    const WriteResult written = writeFully(replyFd_, bytes, count);
+    if (record_ != nullptr) record_->noteAnswer(bytes, written.written);
 }
 
 bool CommandScreen::atBottomLineStart() const {

@@ -10,6 +10,7 @@
 
 #include "console/services.h"
 #include "platform/posix/command/emulator_guard.h"
+#include "platform/posix/command/key_readback.h"
 #include "platform/posix/command/plain_text.h"
 #include "platform/posix/terminal/scrollback.h"
 
@@ -35,8 +36,12 @@ public:
     // The command finds the screen and the cursor as we left them, and
     // draws in the colours the screen is printing in.
     void load(const Screen& screen, Position cursor);
-    // Where the terminal's answers to the command's questions go.
-    void replyTo(int fd) { replyFd_ = fd; }
+    // Where the terminal's answers to the command's questions go, and
+    // where they are noted, where anywhere.
+    void replyTo(int fd, InputRecord* record = nullptr) {
+        replyFd_ = fd;
+        record_ = record;
+    }
     void feed(const char* bytes, size_t count);
     // Something to show since the last copy: cells, the cursor, its shape.
     bool changed() const { return dirtyRows_ != 0 || cursorChanged_; }
@@ -51,11 +56,6 @@ public:
     static constexpr uint32_t keptRowCount = 1024;
     uint64_t scrolledOff() const { return scrolledOff_; }
     void rowsScrolledOff(uint64_t first, uint32_t count, GridRow* rows) const;
-
-    // The answers given to the command's requests, oldest first: at least
-    // the newest answerBytes of them, more than its terminal's input holds.
-    static constexpr size_t answerBytes = 8192;
-    const std::vector<std::string>& answers() const { return answers_; }
 
 private:
     friend struct CommandScreenEvents; // libvterm's callbacks
@@ -99,6 +99,7 @@ private:
     VTermState* state_ = nullptr;
     uint8_t startAttribute_ = 0x07;
     int replyFd_ = -1;
+    InputRecord* record_ = nullptr;
     PlainTextWatch watch_{}; // of the bytes the emulator is given
     // A UTF-8 character the last bytes began and did not finish.
     char heldCharacter_[6] = {};
@@ -108,8 +109,6 @@ private:
     // is what its REP repeats; its alignment pattern does not count.
     int lastGlyphWidth_ = 0;
     bool aligning_ = false;
-    std::vector<std::string> answers_;
-    size_t answersSize_ = 0;
 
     // The pen as libvterm sets it, and the cells it writes and erases with.
     uint8_t penForeground_ = 7;
