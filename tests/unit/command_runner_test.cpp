@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +24,8 @@
 #include "platform/posix/command/command_runner_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
 #include "platform/posix/terminal/key_decoder.h"
+#include "tests/common/reference_pc_cells.h"
+#include "tests/common/reference_screen.h"
 
 namespace {
 
@@ -396,91 +398,20 @@ TEST_F(CommandRunnerTest, BellsAndAHiddenCursorReachTheDisplay) {
 
 // ------------------------------------------------ the command's screen
 
-// libvterm's own screen, fed the same bytes, as the command's screen must
-// show it. It knows only the colours and characters the streams below use.
-class ReferenceScreen {
-public:
-    explicit ReferenceScreen(uint8_t startAttribute) : startAttribute_(startAttribute) {
-        vterm_set_utf8(vt_, 1);
-        callbacks_.sb_pushline = &ReferenceScreen::onScrolledOff;
-        vterm_screen_set_callbacks(vts_, &callbacks_, this);
-        vterm_screen_reset(vts_, 1);
-    }
-    ~ReferenceScreen() { vterm_free(vt_); }
-    ReferenceScreen(const ReferenceScreen&) = delete;
-    ReferenceScreen& operator=(const ReferenceScreen&) = delete;
-
-    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-    Cell cell(int row, int column) const {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(vts_, VTermPos{row - 1, column - 1}, &cell);
-        return pcCell(cell);
-    }
-
-    // The rows its screen handed to the scrollback, oldest first.
-    std::vector<GridRow> scrolledOff;
-
-private:
-    static int onScrolledOff(int columns, const VTermScreenCell* cells, void* user) {
-        auto* self = static_cast<ReferenceScreen*>(user);
-        GridRow row;
-        for (int column = 0; column < columns && column < Screen::columns; ++column) {
-            row.cells[column] = self->pcCell(cells[column]);
-        }
-        self->scrolledOff.push_back(row);
-        return 1;
-    }
-
-    Cell pcCell(const VTermScreenCell& cell) const {
-        uint8_t foreground = colour(cell.fg, startAttribute_ & 0x0F);
-        uint8_t background = colour(cell.bg, (startAttribute_ >> 4) & 0x07);
-        if (cell.attrs.bold) foreground |= 8;
-        if (cell.attrs.reverse) std::swap(foreground, background);
-        return Cell{character(cell.chars[0]), static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                                                   (cell.attrs.blink ? 0x80 : 0))};
-    }
-
-public:
-    Position cursor() const {
-        VTermPos position{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-        return Position{static_cast<uint8_t>(position.row + 1),
-                        static_cast<uint8_t>(position.col < 80 ? position.col + 1 : 80)};
-    }
-
-private:
-    static uint8_t colour(VTermColor colour, uint8_t start) {
-        if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
-        const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
-        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
-    }
-    static uint8_t character(uint32_t code) {
-        if (code == 0 || code == UINT32_MAX) return ' ';
-        if (code < 0x80) return static_cast<uint8_t>(code);
-        if (code == 0xE9) return 0x82;   // e acute
-        if (code == 0x263A) return 0x01; // the smiling face
-        return '?';
-    }
-
-    uint8_t startAttribute_ = 0x07;
-    VTerm* vt_ = vterm_new(25, 80);
-    VTermScreen* vts_ = vterm_obtain_screen(vt_);
-    VTermScreenCallbacks callbacks_{};
-};
-
 // The rows scrolled off, as many as the model keeps, are the reference's.
-void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& reference, const std::string& label) {
-    ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
-    const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
-    const uint64_t first = reference.size() - kept;
+void expectSameScrolledOff(CommandScreen& model, const ReferenceScreen& reference, uint8_t startAttribute,
+                           const std::string& label) {
+    ASSERT_EQ(model.scrolledOff(), reference.scrolledOff()) << label;
+    const std::deque<ReferenceScreen::Row>& theirs = reference.rowsScrolledOff();
+    const uint64_t kept = std::min<uint64_t>(theirs.size(), CommandScreen::keptRowCount);
+    const uint64_t first = reference.scrolledOff() - kept;
     std::vector<GridRow> rows(kept);
     model.rowsScrolledOff(first, static_cast<uint32_t>(kept), rows.data());
-    for (uint64_t n = first; n < reference.size(); ++n) {
-        const GridRow& got = rows[n - first];
+    for (uint64_t n = 0; n < kept; ++n) {
+        const ReferenceScreen::Row& expected = theirs[theirs.size() - kept + n];
         for (int column = 0; column < Screen::columns; ++column) {
-            if (sameCell(got.cells[column], reference[n].cells[column])) continue;
-            ADD_FAILURE() << label << ": scrolled-off row " << n << " differs at column " << column + 1;
+            if (sameCell(rows[n].cells[column], pcCellOf(expected[column], startAttribute))) continue;
+            ADD_FAILURE() << label << ": scrolled-off row " << first + n << " differs at column " << column + 1;
             return;
         }
     }
@@ -496,7 +427,7 @@ protected:
         RecordingDisplay display;
         CommandScreen model(display, startAttribute);
         ASSERT_TRUE(model.ready());
-        ReferenceScreen reference(startAttribute);
+        ReferenceScreen reference;
         Screen shown{};
         for (uint8_t row = 1; row <= Screen::rows; ++row) {
             for (uint8_t column = 1; column <= Screen::columns; ++column) {
@@ -512,11 +443,11 @@ protected:
             model.copyInto(shown);
             at += size;
         }
-        reference.feed(bytes);
+        ASSERT_TRUE(reference.feed(bytes)) << label;
         int differing = 0;
         for (uint8_t row = 1; row <= Screen::rows; ++row) {
             for (uint8_t column = 1; column <= Screen::columns; ++column) {
-                const Cell expected = reference.cell(row, column);
+                const Cell expected = pcCellOf(reference.cell(row - 1, column - 1), startAttribute);
                 const Cell& got = shown.cell(row, column);
                 if (sameCell(got, expected) || ++differing > 5) continue;
                 ADD_FAILURE() << label << ": cell " << int(row) << "," << int(column) << " is '" << got.character
@@ -524,9 +455,9 @@ protected:
                               << "' " << int(expected.attribute);
             }
         }
-        EXPECT_EQ(model.cursor().row, reference.cursor().row) << label;
-        EXPECT_EQ(model.cursor().column, reference.cursor().column) << label;
-        expectSameScrolledOff(model, reference.scrolledOff, label);
+        EXPECT_EQ(model.cursor().row, pcCursorOf(reference).row) << label;
+        EXPECT_EQ(model.cursor().column, pcCursorOf(reference).column) << label;
+        expectSameScrolledOff(model, reference, startAttribute, label);
     }
 };
 
