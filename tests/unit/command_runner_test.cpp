@@ -417,6 +417,47 @@ void expectSameScrolledOff(CommandScreen& model, const ReferenceScreen& referenc
     }
 }
 
+// A random stream: of every `picks` tokens, `sequencePicks` are one of the
+// sequences, one a cursor move (off the screen too), one colours (bright
+// ones too), and the rest a run of one printable character, a line each
+// when runs end lines. It is fed in pieces of random sizes.
+struct RandomMix {
+    std::vector<std::string> sequences;
+    unsigned picks = 10;
+    unsigned sequencePicks = 4;
+    bool brightColours = false;
+    unsigned shortestRun = 1;
+    unsigned runSpread = 30;
+    bool runsEndLines = false;
+    int tokens = 6000;
+    unsigned largestPiece = 400;
+};
+
+std::string randomStream(const RandomMix& mix, std::mt19937& random) {
+    const auto colour = [&](unsigned plain, unsigned bright) {
+        const unsigned base = mix.brightColours && random() % 2 == 0 ? bright : plain;
+        return std::to_string(base + random() % 8);
+    };
+    std::string bytes;
+    for (int token = 0; token < mix.tokens; ++token) {
+        const unsigned pick = random() % mix.picks;
+        if (pick < mix.sequencePicks) {
+            bytes += mix.sequences[random() % mix.sequences.size()];
+        } else if (pick == mix.sequencePicks) {
+            const std::string row = std::to_string(random() % 27);
+            bytes += "\x1b[" + row + ";" + std::to_string(random() % 83) + "H";
+        } else if (pick == mix.sequencePicks + 1) {
+            const std::string foreground = colour(30, 90);
+            bytes += "\x1b[" + foreground + ";" + colour(40, 100) + "m";
+        } else {
+            const size_t length = mix.shortestRun + random() % mix.runSpread;
+            bytes += std::string(length, static_cast<char>('!' + random() % 94));
+            if (mix.runsEndLines) bytes += "\r\n";
+        }
+    }
+    return bytes;
+}
+
 // Both screens start blank in the start colours; the bytes go in in pieces
 // of the given sizes, with a frame copied after each, so that rows left
 // out of a copy would show.
@@ -458,6 +499,16 @@ protected:
         EXPECT_EQ(model.cursor().row, pcCursorOf(reference).row) << label;
         EXPECT_EQ(model.cursor().column, pcCursorOf(reference).column) << label;
         expectSameScrolledOff(model, reference, startAttribute, label);
+    }
+    // Four streams of the mix, in the start colours and in others.
+    void expectRandomStreamsSameAsReference(const RandomMix& mix, uint32_t seed, const std::string& label) {
+        std::mt19937 random(seed);
+        for (int round = 0; round < 4; ++round) {
+            const std::string bytes = randomStream(mix, random);
+            std::vector<size_t> pieces;
+            for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % mix.largestPiece);
+            expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, label + " " + std::to_string(round));
+        }
     }
 };
 
@@ -562,26 +613,8 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
         "\x1b[?5l",  "\x1b#6",       "\x1b[?69h\x1b[5;60s",
         "\x1b[?69l",
     };
-    std::mt19937 random(1994);
-    for (int round = 0; round < 4; ++round) {
-        std::string bytes;
-        for (int token = 0; token < 6000; ++token) {
-            const unsigned pick = random() % 10;
-            if (pick < 4) {
-                bytes += sequences[random() % sequences.size()];
-            } else if (pick < 5) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
-            } else if (pick < 6) {
-                bytes += "\x1b[" + std::to_string((random() % 2 ? 30 : 90) + random() % 8) + ";" +
-                         std::to_string((random() % 2 ? 40 : 100) + random() % 8) + "m";
-            } else {
-                bytes += std::string(1 + random() % 30, static_cast<char>('!' + random() % 94));
-            }
-        }
-        std::vector<size_t> pieces;
-        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 400);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random stream " + std::to_string(round));
-    }
+    expectRandomStreamsSameAsReference(RandomMix{sequences, 10, 4, true, 1, 30, false, 6000, 400}, 1994,
+                                       "random stream");
 }
 
 // Sequences with more parameters than libvterm has room for (which it
@@ -675,25 +708,8 @@ TEST_F(CommandScreenTest, ARandomFloodOfLinesLeavesTheCellsLibvtermsScreenHolds)
         "\x1b[22m",  "\x1b[7m",   "\x1b[0m",      "\x1b[S",     "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad",
         "\x1b[?25l", "\x1b[?25h", "\x1b]0;t\x07", "\x1b[25;1H",
     };
-    std::mt19937 random(2026);
-    for (int round = 0; round < 4; ++round) {
-        std::string bytes;
-        for (int token = 0; token < 8000; ++token) {
-            const unsigned pick = random() % 20;
-            if (pick < 2) {
-                bytes += sequences[random() % sequences.size()];
-            } else if (pick < 3) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
-            } else if (pick < 4) {
-                bytes += "\x1b[" + std::to_string(30 + random() % 8) + ";" + std::to_string(40 + random() % 8) + "m";
-            } else {
-                bytes += std::string(random() % 170, static_cast<char>('!' + random() % 94)) + "\r\n";
-            }
-        }
-        std::vector<size_t> pieces;
-        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 3000);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random flood " + std::to_string(round));
-    }
+    expectRandomStreamsSameAsReference(RandomMix{sequences, 20, 2, false, 0, 170, true, 8000, 3000}, 2026,
+                                       "random flood");
 }
 
 // ------------------------------------------------ the shipped interpreter
