@@ -7,12 +7,13 @@
 // the cells and cursor must be those of libvterm's screen wherever
 // libvterm itself takes the stream. The reference screen is given only
 // what libvterm survives (the emulator guard's rules: no more than 16
-// parameters, repeats it can count, no DCS text, so that it never formats
-// an answer to a settings request) and gives up where it hangs (a repeat
-// with nothing to repeat); libvterm also counts huge numbers wrongly and,
-// in its screen layer, crashes on some broken UTF-8, C1 controls and wide
-// characters repeated, so those streams are held against the other screen
-// only. A stream must never hang either screen (libFuzzer's -timeout).
+// parameters, repeats it can count, no DCS text, so that it never answers
+// a settings request it does not know) and gives up where it hangs (a
+// repeat with nothing to repeat); libvterm also counts huge numbers
+// wrongly and, in its screen layer, crashes on some broken UTF-8, C1
+// controls and wide characters repeated, so those streams are held
+// against the other screen only. A stream must never hang either screen
+// (libFuzzer's -timeout).
 //
 // Bytes 0xF8 to 0xFF stand for pieces the fuzzer would hardly find alone;
 // every other byte is itself.
