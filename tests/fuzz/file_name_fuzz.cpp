@@ -58,7 +58,8 @@ size_t spelledOut(const FilePath& path, uint8_t* out) {
     }
     // A name ending in a separator is refused, so ".." stands last bare.
     if (path.levelsUp > 0 && path.components.empty()) --count;
-    std::memcpy(out + count, path.components.bytes(), path.components.length());
+    // An empty name has no bytes at all (a null pointer), which memcpy may not be given.
+    if (!path.components.empty()) std::memcpy(out + count, path.components.bytes(), path.components.length());
     return count + path.components.length();
 }
 

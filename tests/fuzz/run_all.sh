@@ -4,8 +4,9 @@
 # Builds them with clang in build/fuzz, runs them side by side for a fixed
 # time each, and fails when any of them finds a crash, a leak, a hang or
 # undefined behaviour. The corpus of each target grows under
-# build/fuzz/corpus/<target> from run to run; what a finding is written to
-# lands in build/fuzz/findings/<target>/.
+# build/fuzz/corpus/<target> from run to run, from the seeds in
+# tests/fuzz/corpus/<target>; what a finding is written to lands in
+# build/fuzz/findings/<target>/.
 set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build="$repo/build/fuzz"
@@ -29,8 +30,15 @@ done
 for target in $targets; do
     mkdir -p "$build/corpus/$target" "$build/findings/$target"
 done
-# The terminfo reader starts from the entries of the system's database,
-# which random bytes would hardly ever reach.
+# Each target starts from the inputs kept beside it (tests/fuzz/corpus,
+# among them every finding once mended), and the terminfo reader from the
+# entries of the system's database as well, which random bytes would
+# hardly ever reach.
+for target in $targets; do
+    if [ -d "$repo/tests/fuzz/corpus/$target" ]; then
+        cp "$repo/tests/fuzz/corpus/$target/"* "$build/corpus/$target/"
+    fi
+done
 find /lib/terminfo /usr/share/terminfo -type f -size -32k 2>/dev/null | head -n 200 |
     while read -r entry; do cp "$entry" "$build/corpus/terminfo_entry_fuzz/seed-$(basename "$entry")"; done
 

@@ -69,7 +69,8 @@ const char* literalOf(size_t length) {
 }
 
 bool holds(const Text& text, size_t at, const uint8_t* expected, size_t count) {
-    return std::memcmp(text.bytes() + at, expected, count) == 0;
+    // An empty text has no bytes at all (a null pointer), which memcmp may not be given.
+    return count == 0 || std::memcmp(text.bytes() + at, expected, count) == 0;
 }
 
 struct Operand {

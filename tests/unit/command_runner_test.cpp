@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +24,8 @@
 #include "platform/posix/command/command_runner_posix.h"
 #include "platform/posix/command/command_screen_posix.h"
 #include "platform/posix/terminal/key_decoder.h"
+#include "tests/common/reference_pc_cells.h"
+#include "tests/common/reference_screen.h"
 
 namespace {
 
@@ -399,94 +401,64 @@ TEST_F(CommandRunnerTest, BellsAndAHiddenCursorReachTheDisplay) {
 
 // ------------------------------------------------ the command's screen
 
-// libvterm's own screen, fed the same bytes, as the command's screen must
-// show it. It knows only the colours and characters the streams below use.
-class ReferenceScreen {
-public:
-    explicit ReferenceScreen(uint8_t startAttribute) : startAttribute_(startAttribute) {
-        vterm_set_utf8(vt_, 1);
-        callbacks_.sb_pushline = &ReferenceScreen::onScrolledOff;
-        vterm_screen_set_callbacks(vts_, &callbacks_, this);
-        vterm_screen_reset(vts_, 1);
-    }
-    ~ReferenceScreen() { vterm_free(vt_); }
-    ReferenceScreen(const ReferenceScreen&) = delete;
-    ReferenceScreen& operator=(const ReferenceScreen&) = delete;
-
-    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-    Cell cell(int row, int column) const {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(vts_, VTermPos{row - 1, column - 1}, &cell);
-        return pcCell(cell);
-    }
-
-    // The rows its screen handed to the scrollback, oldest first.
-    std::vector<GridRow> scrolledOff;
-
-private:
-    static int onScrolledOff(int columns, const VTermScreenCell* cells, void* user) {
-        auto* self = static_cast<ReferenceScreen*>(user);
-        GridRow row;
-        for (int column = 0; column < columns && column < Screen::columns; ++column) {
-            row.cells[column] = self->pcCell(cells[column]);
-        }
-        self->scrolledOff.push_back(row);
-        return 1;
-    }
-
-    Cell pcCell(const VTermScreenCell& cell) const {
-        uint8_t foreground = colour(cell.fg, startAttribute_ & 0x0F);
-        uint8_t background = colour(cell.bg, (startAttribute_ >> 4) & 0x07);
-        if (cell.attrs.bold) foreground |= 8;
-        if (cell.attrs.reverse) std::swap(foreground, background);
-        return Cell{character(cell.chars[0]), static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                                                   (cell.attrs.blink ? 0x80 : 0))};
-    }
-
-public:
-    Position cursor() const {
-        VTermPos position{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-        return Position{static_cast<uint8_t>(position.row + 1),
-                        static_cast<uint8_t>(position.col < 80 ? position.col + 1 : 80)};
-    }
-
-private:
-    static uint8_t colour(VTermColor colour, uint8_t start) {
-        if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return start;
-        const uint8_t index = colour.indexed.idx; // ANSI order: blue and red swap places
-        return static_cast<uint8_t>((index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2));
-    }
-    static uint8_t character(uint32_t code) {
-        if (code == 0 || code == UINT32_MAX) return ' ';
-        if (code < 0x80) return static_cast<uint8_t>(code);
-        if (code == 0xE9) return 0x82;   // e acute
-        if (code == 0x263A) return 0x01; // the smiling face
-        return '?';
-    }
-
-    uint8_t startAttribute_ = 0x07;
-    VTerm* vt_ = vterm_new(25, 80);
-    VTermScreen* vts_ = vterm_obtain_screen(vt_);
-    VTermScreenCallbacks callbacks_{};
-};
-
 // The rows scrolled off, as many as the model keeps, are the reference's.
-void expectSameScrolledOff(CommandScreen& model, const std::vector<GridRow>& reference, const std::string& label) {
-    ASSERT_EQ(model.scrolledOff(), reference.size()) << label;
-    const uint64_t kept = std::min<uint64_t>(reference.size(), CommandScreen::keptRowCount);
-    const uint64_t first = reference.size() - kept;
+void expectSameScrolledOff(CommandScreen& model, const ReferenceScreen& reference, uint8_t startAttribute,
+                           const std::string& label) {
+    ASSERT_EQ(model.scrolledOff(), reference.scrolledOff()) << label;
+    const std::deque<ReferenceScreen::Row>& theirs = reference.rowsScrolledOff();
+    const uint64_t kept = std::min<uint64_t>(theirs.size(), CommandScreen::keptRowCount);
+    const uint64_t first = reference.scrolledOff() - kept;
     std::vector<GridRow> rows(kept);
     model.rowsScrolledOff(first, static_cast<uint32_t>(kept), rows.data());
-    for (uint64_t n = first; n < reference.size(); ++n) {
-        const GridRow& got = rows[n - first];
+    for (uint64_t n = 0; n < kept; ++n) {
+        const ReferenceScreen::Row& expected = theirs[theirs.size() - kept + n];
         for (int column = 0; column < Screen::columns; ++column) {
-            if (sameCell(got.cells[column], reference[n].cells[column])) continue;
-            ADD_FAILURE() << label << ": scrolled-off row " << n << " differs at column " << column + 1;
+            if (sameCell(rows[n].cells[column], pcCellOf(expected[column], startAttribute))) continue;
+            ADD_FAILURE() << label << ": scrolled-off row " << first + n << " differs at column " << column + 1;
             return;
         }
     }
+}
+
+// A random stream: of every `picks` tokens, `sequencePicks` are one of the
+// sequences, one a cursor move (off the screen too), one colours (bright
+// ones too), and the rest a run of one printable character, a line each
+// when runs end lines. It is fed in pieces of random sizes.
+struct RandomMix {
+    std::vector<std::string> sequences;
+    unsigned picks = 10;
+    unsigned sequencePicks = 4;
+    bool brightColours = false;
+    unsigned shortestRun = 1;
+    unsigned runSpread = 30;
+    bool runsEndLines = false;
+    int tokens = 6000;
+    unsigned largestPiece = 400;
+};
+
+std::string randomStream(const RandomMix& mix, std::mt19937& random) {
+    const auto colour = [&](unsigned plain, unsigned bright) {
+        const unsigned base = mix.brightColours && random() % 2 == 0 ? bright : plain;
+        return std::to_string(base + random() % 8);
+    };
+    std::string bytes;
+    for (int token = 0; token < mix.tokens; ++token) {
+        const unsigned pick = random() % mix.picks;
+        if (pick < mix.sequencePicks) {
+            bytes += mix.sequences[random() % mix.sequences.size()];
+        } else if (pick == mix.sequencePicks) {
+            const std::string row = std::to_string(random() % 27);
+            bytes += "\x1b[" + row + ";" + std::to_string(random() % 83) + "H";
+        } else if (pick == mix.sequencePicks + 1) {
+            const std::string foreground = colour(30, 90);
+            bytes += "\x1b[" + foreground + ";" + colour(40, 100) + "m";
+        } else {
+            const size_t length = mix.shortestRun + random() % mix.runSpread;
+            bytes += std::string(length, static_cast<char>('!' + random() % 94));
+            if (mix.runsEndLines) bytes += "\r\n";
+        }
+    }
+    return bytes;
 }
 
 // Both screens start blank in the start colours; the bytes go in in pieces
@@ -499,7 +471,7 @@ protected:
         RecordingDisplay display;
         CommandScreen model(display, startAttribute);
         ASSERT_TRUE(model.ready());
-        ReferenceScreen reference(startAttribute);
+        ReferenceScreen reference;
         Screen shown{};
         for (uint8_t row = 1; row <= Screen::rows; ++row) {
             for (uint8_t column = 1; column <= Screen::columns; ++column) {
@@ -515,11 +487,11 @@ protected:
             model.copyInto(shown);
             at += size;
         }
-        reference.feed(bytes);
+        ASSERT_TRUE(reference.feed(bytes)) << label;
         int differing = 0;
         for (uint8_t row = 1; row <= Screen::rows; ++row) {
             for (uint8_t column = 1; column <= Screen::columns; ++column) {
-                const Cell expected = reference.cell(row, column);
+                const Cell expected = pcCellOf(reference.cell(row - 1, column - 1), startAttribute);
                 const Cell& got = shown.cell(row, column);
                 if (sameCell(got, expected) || ++differing > 5) continue;
                 ADD_FAILURE() << label << ": cell " << int(row) << "," << int(column) << " is '" << got.character
@@ -527,9 +499,19 @@ protected:
                               << "' " << int(expected.attribute);
             }
         }
-        EXPECT_EQ(model.cursor().row, reference.cursor().row) << label;
-        EXPECT_EQ(model.cursor().column, reference.cursor().column) << label;
-        expectSameScrolledOff(model, reference.scrolledOff, label);
+        EXPECT_EQ(model.cursor().row, pcCursorOf(reference).row) << label;
+        EXPECT_EQ(model.cursor().column, pcCursorOf(reference).column) << label;
+        expectSameScrolledOff(model, reference, startAttribute, label);
+    }
+    // Four streams of the mix, in the start colours and in others.
+    void expectRandomStreamsSameAsReference(const RandomMix& mix, uint32_t seed, const std::string& label) {
+        std::mt19937 random(seed);
+        for (int round = 0; round < 4; ++round) {
+            const std::string bytes = randomStream(mix, random);
+            std::vector<size_t> pieces;
+            for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % mix.largestPiece);
+            expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, label + " " + std::to_string(round));
+        }
     }
 };
 
@@ -634,26 +616,8 @@ TEST_F(CommandScreenTest, ARandomStreamLeavesTheCellsLibvtermsScreenHolds) {
         "\x1b[?5l",  "\x1b#6",       "\x1b[?69h\x1b[5;60s",
         "\x1b[?69l",
     };
-    std::mt19937 random(1994);
-    for (int round = 0; round < 4; ++round) {
-        std::string bytes;
-        for (int token = 0; token < 6000; ++token) {
-            const unsigned pick = random() % 10;
-            if (pick < 4) {
-                bytes += sequences[random() % sequences.size()];
-            } else if (pick < 5) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
-            } else if (pick < 6) {
-                bytes += "\x1b[" + std::to_string((random() % 2 ? 30 : 90) + random() % 8) + ";" +
-                         std::to_string((random() % 2 ? 40 : 100) + random() % 8) + "m";
-            } else {
-                bytes += std::string(1 + random() % 30, static_cast<char>('!' + random() % 94));
-            }
-        }
-        std::vector<size_t> pieces;
-        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 400);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random stream " + std::to_string(round));
-    }
+    expectRandomStreamsSameAsReference(RandomMix{sequences, 10, 4, true, 1, 30, false, 6000, 400}, 1994,
+                                       "random stream");
 }
 
 // Sequences with more parameters than libvterm has room for (which it
@@ -747,25 +711,8 @@ TEST_F(CommandScreenTest, ARandomFloodOfLinesLeavesTheCellsLibvtermsScreenHolds)
         "\x1b[22m",  "\x1b[7m",   "\x1b[0m",      "\x1b[S",     "\x1b[2T", "\xc3\xa9", "\xe4\xb8\xad",
         "\x1b[?25l", "\x1b[?25h", "\x1b]0;t\x07", "\x1b[25;1H",
     };
-    std::mt19937 random(2026);
-    for (int round = 0; round < 4; ++round) {
-        std::string bytes;
-        for (int token = 0; token < 8000; ++token) {
-            const unsigned pick = random() % 20;
-            if (pick < 2) {
-                bytes += sequences[random() % sequences.size()];
-            } else if (pick < 3) {
-                bytes += "\x1b[" + std::to_string(random() % 27) + ";" + std::to_string(random() % 83) + "H";
-            } else if (pick < 4) {
-                bytes += "\x1b[" + std::to_string(30 + random() % 8) + ";" + std::to_string(40 + random() % 8) + "m";
-            } else {
-                bytes += std::string(random() % 170, static_cast<char>('!' + random() % 94)) + "\r\n";
-            }
-        }
-        std::vector<size_t> pieces;
-        for (int i = 0; i < 50; ++i) pieces.push_back(1 + random() % 3000);
-        expectSameAsReference(bytes, round % 2 == 0 ? 0x07 : 0x4E, pieces, "random flood " + std::to_string(round));
-    }
+    expectRandomStreamsSameAsReference(RandomMix{sequences, 20, 2, false, 0, 170, true, 8000, 3000}, 2026,
+                                       "random flood");
 }
 
 // ------------------------------------------------ the shipped interpreter

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -198,6 +199,25 @@ TEST(TerminfoReader, ACharacterWhoseByteIsZeroIsSentAs0200) {
     }
     // Where tiparm's string ends early, it ends right where the 0200 is.
     EXPECT_STREQ(tiparm("\033&a%p1%c%p2%cX", 512, 65), "\033&a");
+}
+
+// A terminfo file may ask for numbers no int holds: constants, sums,
+// differences and products keep their low 32 bits, as tiparm's do. The
+// least int divided by -1, on which tiparm's division traps, is itself.
+TEST(TerminfoReader, ArithmeticBeyondAnIntWrapsAsTiparmDoes) {
+    const char* const patterns[] = {
+        "%{99999999999}%d;%{2147483648}%d;%{4294967297}%d",
+        "%p1%p2%+%d;%p1%p2%-%d;%p2%p1%-%d;%p1%p2%*%d",
+        "%{99999999999}%p1%*%{2147483647}%+%d",
+        "%i%p1%d;%p2%d",
+        "%p1%{2}%/%d;%p1%{7}%m%d",
+    };
+    for (const char* pattern : patterns) {
+        for (const int first : {0, 17, INT_MAX, INT_MIN}) {
+            for (const int second : {-1, 42, INT_MAX, INT_MIN}) expectFilledAsTiparm(pattern, first, second);
+        }
+    }
+    EXPECT_EQ(terminfo::fill("%p1%p2%/%d;%p1%p2%m%d", INT_MIN, -1), "-2147483648;0");
 }
 
 // A width beyond any terminal's is kept to 200, so that a pattern cannot

@@ -1,5 +1,6 @@
 #include "platform/posix/terminal/terminfo_parameters.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,11 @@ namespace {
 constexpr int parameterCount = 9;
 constexpr int deepest = 32;
 constexpr int widest = 200;
+
+// The arithmetic wraps round at 32 bits, as tparm's does wherever it runs
+// (its C leaves an overflow undefined, and a terminfo file may ask for
+// one): the value kept is the low 32 bits of the true one.
+int wrapped(int64_t value) { return static_cast<int>(static_cast<uint32_t>(value)); }
 
 class Filler {
 public:
@@ -80,8 +86,8 @@ void Filler::step() {
         // Once a fill, as tparm has it: an entry that says %i%i (vt100-s's
         // csr) still means the rows counted from 1.
         if (!counted_from_one_) {
-            ++parameters_[0];
-            ++parameters_[1];
+            parameters_[0] = wrapped(int64_t{parameters_[0]} + 1);
+            parameters_[1] = wrapped(int64_t{parameters_[1]} + 1);
             counted_from_one_ = true;
         }
         return;
@@ -106,10 +112,10 @@ void Filler::step() {
         if (*at_ == '\'') ++at_;
         return;
     case '{': {
-        int value = 0;
-        while (*at_ >= '0' && *at_ <= '9') value = value * 10 + (*at_++ - '0');
+        uint32_t value = 0; // unsigned, so that a long number wraps as a sum does
+        while (*at_ >= '0' && *at_ <= '9') value = value * 10 + static_cast<uint32_t>(*at_++ - '0');
         if (*at_ == '}') ++at_;
-        push(value);
+        push(static_cast<int>(value));
         return;
     }
     case 'l': push(0); return; // the length of a string: numbers only here
@@ -131,11 +137,13 @@ bool Filler::operation(char op) {
     const int b = pop();
     const int a = pop();
     switch (op) {
-    case '+': push(a + b); break;
-    case '-': push(a - b); break;
-    case '*': push(a * b); break;
-    case '/': push(b != 0 ? a / b : 0); break;
-    case 'm': push(b != 0 ? a % b : 0); break;
+    case '+': push(wrapped(int64_t{a} + b)); break;
+    case '-': push(wrapped(int64_t{a} - b)); break;
+    case '*': push(wrapped(int64_t{a} * b)); break;
+    // The least int divided by -1 is the one quotient an int cannot hold
+    // (tparm's division traps on it): it wraps round to itself.
+    case '/': push(b == 0 ? 0 : b == -1 ? wrapped(-int64_t{a}) : a / b); break;
+    case 'm': push(b == 0 || b == -1 ? 0 : a % b); break;
     case '&': push(a & b); break;
     case '|': push(a | b); break;
     case '^': push(a ^ b); break;
