@@ -1,12 +1,13 @@
 """What DOS itself sees of a run: the start-up refusals on an old DOS and
-in too little memory (DOSBox's VER SET and LOADFIX make them), and the
-machine given back at every end. VECS.COM notes the vectors Portalix
+in too little memory (DOSBox's VER SET and LOADFIX make them), an
+interpreter with no room to load in, and the machine given back at every
+end. VECS.COM notes the vectors Portalix
 takes, DOS's BREAK setting and the cursor's shape before the program and
 again after it; before, it also turns BREAK on and makes the cursor a
 block, as a user's own might be."""
-from harness import check
-from screens import (FAILURE_EXIT, NORMAL_EXIT, break_at_level_prompt, empty_create_name_report, end_exit_prompt,
-                     main_menu_key, to_main_menu)
+from harness import check, check_rows
+from screens import (FAILURE_EXIT, HIT_ANY_KEY, MAIN_MENU, NORMAL_EXIT, break_at_level_prompt,
+                     empty_create_name_report, end_exit_prompt, main_menu_key, to_main_menu, wait_report)
 
 RECORD_BYTES = 27  # six vectors of 4 bytes, the BREAK setting, the cursor's shape
 
@@ -36,6 +37,24 @@ def test_too_little_memory_is_refused_before_the_first_screen(ctx):
     r = final.find("590 kb allocated.")
     check(r is not None and [final.row_text(r[0] + i) for i in (1, 2, 3)] == ["", "Out of memory", "590 kb freed."],
           "CR LF, Out of memory, CR LF between LOADFIX's lines", final)
+
+
+def test_an_interpreter_with_no_room_to_load_is_out_of_memory(ctx):
+    """Portalix fits beside LOADFIX's 540 KB; a COMSPEC of 60,000 bytes
+    does not (DOS error 8)."""
+    with open(ctx.paths["helpers"]["tail"], "rb") as f:
+        interpreter = f.read().ljust(60000, b"\x90")
+    s = ctx.session().start(files={"BIG.COM": interpreter}, env={"COMSPEC": "C:\\BIG.COM"},
+                            command="LOADFIX -540 PORTALIX")
+    to_main_menu(s)
+    main_menu_key(s, "1")
+    screen, row = wait_report(s, "Out of memory")
+    check_rows(screen, 1, MAIN_MENU)
+    check(row == 8 and screen.row_text(10) == HIT_ANY_KEY, "the report on row 8, the exit prompt on row 10", screen)
+    s.hold_unchanged(screen, 0.6, "the exit prompt waits for a key")
+    s.keys("x")
+    s.wait_exit()  # LOADFIX's exit code, not Portalix's
+    check(s.tail() is None, "the interpreter did not run: %r" % s.tail())
 
 
 def records(s):
