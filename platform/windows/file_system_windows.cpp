@@ -36,11 +36,16 @@ bool isWritablePlainFile(HANDLE file) {
 
 } // namespace
 
+// Only this thread's mode: a command started meanwhile inherits the
+// process's, the user's own, and gets the system's message box there.
+WindowsFileSystem::WindowsFileSystem() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousErrorMode_); }
+
 WindowsFileSystem::~WindowsFileSystem() {
     for (HANDLE& slot : slots_) {
         if (slot != nullptr) CloseHandle(slot);
         slot = nullptr;
     }
+    SetThreadErrorMode(previousErrorMode_, nullptr);
 }
 
 FileStatus WindowsFileSystem::statusOf(DWORD error) {

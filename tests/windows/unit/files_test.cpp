@@ -161,6 +161,17 @@ TEST_F(WindowsFiles, RefusalsGetThePcStatuses) {
     CloseHandle(held);
 }
 
+TEST(WindowsFileErrors, DiskErrorsAreStatusesForPortalixAndTheUsersForACommand) {
+    const DWORD process = GetErrorMode();
+    const DWORD thread = GetThreadErrorMode();
+    {
+        WindowsFileSystem files;
+        EXPECT_NE(GetThreadErrorMode() & SEM_FAILCRITICALERRORS, 0u) << "no message box for Portalix's own files";
+        EXPECT_EQ(GetErrorMode(), process) << "what a command inherits stays the user's";
+    }
+    EXPECT_EQ(GetThreadErrorMode(), thread);
+}
+
 TEST_F(WindowsFiles, DrivesAndDepthAreTheConsoles) {
     ASSERT_TRUE(CreateDirectoryW(L"A", nullptr));
     ASSERT_TRUE(CreateDirectoryW(L"A\\B", nullptr));
