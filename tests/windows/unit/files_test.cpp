@@ -150,7 +150,7 @@ TEST_F(WindowsFiles, RefusalsGetThePcStatuses) {
         {"aux.txt", FileStatus::accessDenied},
         {"folder\\com1", FileStatus::accessDenied},
         {"held.txt", FileStatus::sharingViolation},
-        {onMissingDrive, FileStatus::noSuchDrive},
+        {onMissingDrive, FileStatus::pathNotFound},
     };
     for (const Case& c : cases) {
         FileHandle handle{};
