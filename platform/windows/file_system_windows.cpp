@@ -36,11 +36,16 @@ bool isWritablePlainFile(HANDLE file) {
 
 } // namespace
 
+// Only this thread's mode: a command started meanwhile inherits the
+// process's, the user's own, and gets the system's message box there.
+WindowsFileSystem::WindowsFileSystem() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousErrorMode_); }
+
 WindowsFileSystem::~WindowsFileSystem() {
     for (HANDLE& slot : slots_) {
         if (slot != nullptr) CloseHandle(slot);
         slot = nullptr;
     }
+    SetThreadErrorMode(previousErrorMode_, nullptr);
 }
 
 FileStatus WindowsFileSystem::statusOf(DWORD error) {
@@ -98,7 +103,9 @@ FileStatus WindowsFileSystem::openWith(const FilePath& path, DWORD disposition, 
     uint16_t slot = 0;
     while (slot < slotCount && slots_[slot] != nullptr) ++slot;
     if (slot == slotCount) return FileStatus::noFreeHandle;
-    if (!driveExists(path.drive)) return FileStatus::noSuchDrive;
+    // A full name on a drive that does not exist: its folder is not found,
+    // as DOS answers (a relative one is refused before it gets here).
+    if (!driveExists(path.drive)) return FileStatus::pathNotFound;
     if (namesDevice(path.components)) return FileStatus::accessDenied;
     const std::wstring name = windowsPath(path);
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,

@@ -3,7 +3,8 @@
 // folder, and the file system finds names without regard to letter case;
 // a new file gets the upper-case 8.3 name. Devices (CON, NUL and the
 // like) are not files here. Handles are slots of a small table of the
-// system's handles.
+// system's handles. A disk error (no disk in the drive, a disk the system
+// cannot read) comes back as a status, never as the system's message box.
 #pragma once
 #include <windows.h>
 
@@ -14,7 +15,7 @@
 
 class WindowsFileSystem final : public FileSystem {
 public:
-    WindowsFileSystem() = default;
+    WindowsFileSystem();
     ~WindowsFileSystem();
     WindowsFileSystem(const WindowsFileSystem&) = delete;
     WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
@@ -43,4 +44,5 @@ private:
     HANDLE systemHandle(FileHandle handle) const;
 
     HANDLE slots_[slotCount] = {};
+    DWORD previousErrorMode_ = 0;
 };

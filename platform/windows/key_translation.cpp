@@ -127,10 +127,20 @@ uint8_t characterCode(wchar_t character) {
     return character < 0x80 ? static_cast<uint8_t>(character) : codeOfGlyph(character);
 }
 
+// A character typed as Alt with digits on the keypad comes with the Alt
+// key going up; on the PC it is an entry of that character alone.
+bool composedCharacter(const ConsoleKey& key, KeyEvent& event) {
+    if (key.virtualKey != vk::menu || key.character == 0) return false;
+    const uint8_t typed = characterCode(static_cast<wchar_t>(key.character));
+    if (typed == '?' && key.character != '?') return false; // no such character on the PC
+    setPress(event, typed, 0);
+    return true;
+}
+
 } // namespace
 
 bool translateKey(const ConsoleKey& key, KeyEvent& event) {
-    if (!key.down) return false;
+    if (!key.down) return composedCharacter(key, event);
     if (key.virtualKey == virtualKeyCancel) {
         setPress(event, 0, scan::none);
         return true;

@@ -47,18 +47,32 @@ bool WindowsKeyboard::nextEvent(KeyEvent& event, int32_t timeout_ms) {
 }
 
 bool WindowsKeyboard::takeEvent(KeyEvent& event) {
+    if (repeatsLeft_ > 0) {
+        --repeatsLeft_;
+        event = repeated_;
+        return true;
+    }
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(input_, &waiting) && waiting > 0) {
         INPUT_RECORD record{};
         DWORD got = 0;
         if (!ReadConsoleInputW(input_, &record, 1, &got) || got == 0) return false;
         if (record.EventType != KEY_EVENT) continue;
-        if (translateKey(consoleKeyOf(record.Event.KeyEvent), event)) return true;
+        if (!translateKey(consoleKeyOf(record.Event.KeyEvent), event)) continue;
+        const WORD count = record.Event.KeyEvent.wRepeatCount;
+        if (count > 1) {
+            repeated_ = event;
+            repeatsLeft_ = static_cast<uint16_t>(count - 1);
+        }
+        return true;
     }
     return false;
 }
 
-void WindowsKeyboard::discardTyped() { FlushConsoleInputBuffer(input_); }
+void WindowsKeyboard::discardTyped() {
+    FlushConsoleInputBuffer(input_);
+    repeatsLeft_ = 0;
+}
 
 void WindowsKeyboard::handOver(const KeyPress* keys, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {

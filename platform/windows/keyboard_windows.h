@@ -2,7 +2,8 @@
 // ReadConsoleInputW, translated as the PC keyboard buffer has them, and
 // Ctrl-Break, which the console reports as a control event, put into the
 // input as the key it is on the PC. Ctrl-C is a key (processed input is
-// off while Portalix has the console).
+// off while Portalix has the console). A key held down whose repeats the
+// console counted in one record is that many key presses.
 #pragma once
 #include <windows.h>
 
@@ -27,4 +28,6 @@ private:
     bool takeEvent(KeyEvent& event);
 
     HANDLE input_;
+    KeyEvent repeated_{};
+    uint16_t repeatsLeft_ = 0;
 };

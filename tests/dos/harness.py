@@ -78,7 +78,7 @@ class Screen(AttrScreen):
 # ---------------------------------------------------------------------------
 # The helper programs, assembled with GNU as for 16-bit real mode
 
-HELPERS = ("scrsend", "idle", "devtest", "tail")
+HELPERS = ("scrsend", "idle", "devtest", "tail", "vecs")
 
 
 def build_helpers(out_dir):
@@ -160,11 +160,11 @@ ipx=false
 [autoexec]
 """
 
-# Runs the program, notes its exit code for the harness and then waits
-# without printing anything. EXIT.TXT is written only once the program has
+# Runs the program, notes its exit code for the harness, runs the lines
+# after and then waits without printing anything. EXIT.TXT is written only once the program has
 # ended ("rc=N" for 0 to 15, "rc=16+" above); READY.TXT tells the harness
 # that the screen helper is in place.
-def runtest_bat(command, env=None):
+def runtest_bat(command, env=None, after=()):
     lines = ["@ECHO OFF", "SCRSEND", "ECHO ready>READY.TXT"]
     lines += ["SET %s=%s" % kv for kv in (env or {}).items()]
     lines += [command]
@@ -172,7 +172,7 @@ def runtest_bat(command, env=None):
     lines += ["ECHO rc=0>EXIT.TXT", "GOTO idle"]
     for n in range(1, 17):
         lines += [":rc%d" % n, "ECHO rc=%s>EXIT.TXT" % (n if n < 16 else "16+"), "GOTO idle"]
-    lines += [":idle", "IDLE"]
+    lines += [":idle"] + list(after) + ["IDLE"]
     return "\n".join(lines) + "\n"
 
 
@@ -208,7 +208,7 @@ class Session(LinkedSession):
 
     # -- start and stop ------------------------------------------------------
     def start(self, program=None, files=None, command=None, env=None, tail=False, timeout=20.0, autoexec=None,
-              game=True):
+              game=True, after=()):
         """Starts DOSBox with the program (default: PORTALIX.COM) on drive C:.
 
         files: {name: bytes or text} put into C: besides the program, the
@@ -220,6 +220,7 @@ class Session(LinkedSession):
         from elsewhere (setup/run-dos.sh) in place of mounting C: and
         copying the program there: every line but the last runs as DOSBox
         starts, and RUNTEST.BAT runs the last, which starts the program.
+        after: lines RUNTEST.BAT runs once the exit code is noted.
         """
         program = program or self.ctx.paths["program"]
         drive = self.ctx.folder
@@ -239,7 +240,7 @@ class Session(LinkedSession):
         for name in helpers:
             shutil.copy(self.ctx.paths["helpers"][name], os.path.join(drive, name.upper() + ".COM"))
             self.harness_files.add(name.upper() + ".COM")
-        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(autoexec[-1], env))
+        self._write(os.path.join(drive, "RUNTEST.BAT"), runtest_bat(autoexec[-1], env, after))
         if game:
             self._write(os.path.join(drive, "DOOM2.BAT"), DOOM2_BAT)
         for name, content in (files or {}).items():

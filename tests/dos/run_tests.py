@@ -3,7 +3,8 @@
 
 usage: run_tests.py --program PORTALIX.COM [-j N] [-k PATTERN] [--keep] [--time-scale X] [--cycles C]
 
-The helpers (SCRSEND.COM, IDLE.COM, DEVTEST.COM) are assembled first.
+The helpers (SCRSEND.COM, IDLE.COM, DEVTEST.COM, TAIL.COM, VECS.COM) are
+assembled first.
 Tests marked serial (timing-sensitive ones) run first, one at a time; the
 rest run in parallel, each with its own Xvfb, DOSBox and drive C:. A test
 that runs longer than its limit has its DOSBox killed and fails.

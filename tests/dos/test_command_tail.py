@@ -4,7 +4,8 @@ game gets from DOSBox's own shell (TAIL.COM as DOOM2.COM). The PSP holds
 128 bytes of tail, room for 126 characters and the carriage return, and
 DOSBox's shell takes /C only as a word of its own: "/C " and 123
 characters are the most that reach the game whole, so a line of 124
-characters is refused as one of 125 is, and nothing is run."""
+characters is refused as one of 125 is, and nothing is run. Without
+COMSPEC the interpreter is \\COMMAND.COM of the current drive."""
 from harness import check, check_rows
 from screens import MAIN_MENU, NORMAL_EXIT, add_pwad, end_exit_prompt, main_menu_key, to_main_menu, wait_report
 from common.screens import PWADS_FOR_124, pwad_group_command
@@ -53,3 +54,24 @@ def test_a_line_of_124_characters_is_not_run(ctx):
     check(row == 8, "the report on row 8", screen)
     end_exit_prompt(s, screen)
     check(s.tail() is None, "the interpreter was not started: %r" % s.tail())
+
+
+def test_without_comspec_the_command_com_of_the_drives_root_runs(ctx):
+    """COMSPEC unset: \\COMMAND.COM of the current drive, here TAIL.COM under that name."""
+    with open(ctx.paths["helpers"]["tail"], "rb") as f:
+        s = ctx.session().start(files={"COMMAND.COM": f.read()}, command="SET COMSPEC=\nPORTALIX")
+    to_main_menu(s)
+    main_menu_key(s, "1")
+    final = s.wait_exit(timeout=10)
+    check(final.exit_code == NORMAL_EXIT, "exit code %s" % final.exit_code, final)
+    check(s.tail() == b"\x1a/C DOOM2 -devparm -WARP 01\r", "the tail %r" % s.tail())
+
+
+def test_without_comspec_or_a_command_com_nothing_runs(ctx):
+    s = ctx.session().start(command="SET COMSPEC=\nPORTALIX")
+    to_main_menu(s)
+    main_menu_key(s, "1")
+    screen, row = wait_report(s, "Illegal function call")
+    check(row == 8, "the report under the menu", screen)
+    end_exit_prompt(s, screen)
+    check(s.doom2_args() is None, "the game did not run")

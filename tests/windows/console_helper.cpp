@@ -14,7 +14,9 @@
 // at its start, before the command: cursor visibility and size, buffer
 // columns and rows, window width and height, input mode, output mode,
 // text attributes), then per cell its UTF-16 character and its
-// attributes, 16 bits each. With --user-console it first makes the
+// attributes, 16 bits each. A request 'r', a letter and a count puts that
+// letter key into the console's input as held down for that many repeats,
+// and is answered 'r'. With --user-console it first makes the
 // console unlike the program's own (a 120x300 buffer in a 100x30 window,
 // a large cursor, white on blue, line input with echo), as a user's might be.
 //
@@ -191,6 +193,27 @@ void makeUserConsole() {
     CloseHandle(input);
 }
 
+// A letter key held down as the console reports it when its repeats come
+// faster than they are read: one key-down record with their count.
+void holdKey(char letter, int repeats) {
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD records[2]{};
+    for (INPUT_RECORD& record : records) {
+        record.EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        key.wVirtualKeyCode = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+        key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(key.wVirtualKeyCode, MAPVK_VK_TO_VSC));
+        key.uChar.UnicodeChar = static_cast<WCHAR>(letter);
+        key.wRepeatCount = 1;
+    }
+    records[0].Event.KeyEvent.bKeyDown = TRUE;
+    records[0].Event.KeyEvent.wRepeatCount = static_cast<WORD>(repeats);
+    DWORD written = 0;
+    WriteConsoleInputW(input, records, 2, &written);
+    CloseHandle(input);
+}
+
 int serve(int port, bool userConsole, const wchar_t* commandLine) {
     const SOCKET link = connectTo(port);
     if (link == INVALID_SOCKET) return 2;
@@ -205,6 +228,13 @@ int serve(int port, bool userConsole, const wchar_t* commandLine) {
     }
     char request = 0;
     while (recv(link, &request, 1, 0) == 1) {
+        if (request == 'r') {
+            char key[2] = {};
+            if (recv(link, key, 2, MSG_WAITALL) != 2) break;
+            holdKey(key[0], static_cast<unsigned char>(key[1]));
+            if (!sendAll(link, "r", 1)) break;
+            continue;
+        }
         if (request != 'd') continue;
         const std::string answer = dump(command);
         if (!sendAll(link, answer.data(), static_cast<int>(answer.size()))) break;

@@ -317,6 +317,14 @@ class Session(LinkedSession):
         """Waits until the program has ended; returns the screen it left."""
         return self.wait_for(lambda s: s.exit_code is not None, "the program to end", timeout)
 
+    def hold_key(self, letter, repeats):
+        """The letter key held down for repeats repeats, in one key record, as
+        the console counts repeats that come faster than they are read."""
+        self.conn.settimeout(5.0 * self.ctx.time_scale)
+        self.conn.sendall(b"r" + letter.encode("ascii") + bytes([repeats]))
+        if self.conn.recv(1) != b"r":
+            raise SessionError("the console helper did not put the key in\n" + self.log_tail())
+
     def exit_code(self):
         """The program's exit code once RUNTEST.CMD has noted it, else None."""
         data = self.file_bytes("EXIT.TXT")

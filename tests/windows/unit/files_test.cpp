@@ -150,7 +150,7 @@ TEST_F(WindowsFiles, RefusalsGetThePcStatuses) {
         {"aux.txt", FileStatus::accessDenied},
         {"folder\\com1", FileStatus::accessDenied},
         {"held.txt", FileStatus::sharingViolation},
-        {onMissingDrive, FileStatus::noSuchDrive},
+        {onMissingDrive, FileStatus::pathNotFound},
     };
     for (const Case& c : cases) {
         FileHandle handle{};
@@ -159,6 +159,17 @@ TEST_F(WindowsFiles, RefusalsGetThePcStatuses) {
     FileHandle handle{};
     EXPECT_EQ(files_.create(relative("held.txt"), handle), FileStatus::alreadyExists) << "an existing name";
     CloseHandle(held);
+}
+
+TEST(WindowsFileErrors, DiskErrorsAreStatusesForPortalixAndTheUsersForACommand) {
+    const DWORD process = GetErrorMode();
+    const DWORD thread = GetThreadErrorMode();
+    {
+        WindowsFileSystem files;
+        EXPECT_NE(GetThreadErrorMode() & SEM_FAILCRITICALERRORS, 0u) << "no message box for Portalix's own files";
+        EXPECT_EQ(GetErrorMode(), process) << "what a command inherits stays the user's";
+    }
+    EXPECT_EQ(GetThreadErrorMode(), thread);
 }
 
 TEST_F(WindowsFiles, DrivesAndDepthAreTheConsoles) {

@@ -70,11 +70,24 @@ TEST(KeyTranslation, KeysThatAddNothingStillGoDown) {
     }
 }
 
+ConsoleKey up(uint16_t virtualKey, uint16_t scanCode, uint16_t character) {
+    return ConsoleKey{false, virtualKey, scanCode, character, 0};
+}
+
 TEST(KeyTranslation, KeysGoingUpAreNotEvents) {
     KeyEvent event;
-    ConsoleKey up = down('A', 0x1E, 'a');
-    up.down = false;
-    EXPECT_FALSE(translateKey(up, event));
+    EXPECT_FALSE(translateKey(up('A', 0x1E, 'a'), event));
+    EXPECT_FALSE(translateKey(up(0x12, 0x38, 0), event)) << "Alt alone";
+    EXPECT_FALSE(translateKey(up(0x12, 0x38, 0x20AC), event)) << "a character code page 437 lacks";
+}
+
+// Alt with keypad digits: the console gives the character with Alt going up.
+TEST(KeyTranslation, ACharacterTypedWithAltAndTheKeypadIsThatCharacter) {
+    KeyEvent event;
+    ASSERT_TRUE(translateKey(up(0x12, 0x38, 0x00E9), event));
+    EXPECT_EQ(event.kind, KeyEvent::Kind::press);
+    EXPECT_EQ(event.key.charCode, 130); // e with an acute accent in code page 437
+    EXPECT_EQ(event.key.scanCode, 0);
 }
 
 TEST(KeyTranslation, AltWithPunctuationIsAnEntryTheBufferDrops) {
