@@ -96,7 +96,8 @@ TEST_F(PosixFiles, DriveCIsTheHostAndItsCurrentDirectoryTheWorkingDirectory) {
     EXPECT_FALSE(files.driveExists('D'));
     EXPECT_EQ(files.currentDirectoryDepth('C'), 2); // /tmp/pxXXXXXX
     EXPECT_EQ(append("d:x", "x"), Failure::deviceUnavailable);
-    EXPECT_EQ(append("d:\\x", "x"), Failure::deviceUnavailable);
+    // A full name goes on to the open, whose folder is not found, as DOS has it.
+    EXPECT_EQ(append("d:\\x", "x"), Failure::pathNotFound);
     EXPECT_EQ(append("..\\..\\..\\x", "x"), Failure::badFileName);
 }
 

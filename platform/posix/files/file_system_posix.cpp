@@ -249,7 +249,9 @@ uint16_t PosixFileSystem::currentDirectoryDepth(uint8_t drive) const {
 }
 
 FileStatus hostPathOf(const FilePath& path, std::string& host) {
-    if (path.drive != hostDrive) return FileStatus::noSuchDrive;
+    // A full name on a drive there is not: its folder is not found, as DOS
+    // answers (a relative one is refused before the file is looked at).
+    if (path.drive != hostDrive) return FileStatus::pathNotFound;
     std::string directory;
     if (FileStatus status = startDirectory(path, directory); status != FileStatus::ok) return status;
     const std::vector<std::string> names = hostNamesOf(path.components);
