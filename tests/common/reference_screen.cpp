@@ -1,6 +1,7 @@
 #include "tests/common/reference_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,7 +51,8 @@ void discardOutput(const char*, size_t, void*) {}
 
 } // namespace
 
-ReferenceScreen::ReferenceScreen() : vt_(vterm_new(rows, columns)) {
+ReferenceScreen::ReferenceScreen(int rows, int columns)
+    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, 1);
     // Its answers to the program's questions go nowhere: a caller that
     // needs them gives its own.
@@ -119,16 +121,22 @@ int ReferenceScreen::onDamage(VTermRect rect, void* user) {
 }
 
 int ReferenceScreen::onProperty(VTermProp property, VTermValue* value, void* user) {
-    if (property == VTERM_PROP_CURSORVISIBLE)
-        static_cast<ReferenceScreen*>(user)->cursorVisible_ = value->boolean != 0;
+    auto* self = static_cast<ReferenceScreen*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+    if (property == VTERM_PROP_CURSORSHAPE) {
+        self->cursorShape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::underline
+                             : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
+                                                                                : CursorShape::block;
+    }
     return 1;
 }
 
 int ReferenceScreen::onPushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto* self = static_cast<ReferenceScreen*>(user);
-    Row row{};
-    for (int column = 0; column < cols && column < columns; ++column) row[column] = self->cellOf(cells[column]);
-    self->kept_.push_back(row);
+    Row row(static_cast<size_t>(self->columns_));
+    for (int column = 0; column < cols && column < self->columns_; ++column)
+        row[column] = self->cellOf(cells[column]);
+    self->kept_.push_back(std::move(row));
     if (self->kept_.size() > scrolledOffKept) self->kept_.pop_front();
     ++self->scrolledOff_;
     return 1;
@@ -173,13 +181,13 @@ int ReferenceScreen::cursorColumn() const {
 }
 
 std::string ReferenceScreen::rowText(int row) const {
-    Row cells{};
-    for (int column = 0; column < columns; ++column) cells[column] = cell(row, column);
+    Row cells(static_cast<size_t>(columns_));
+    for (int column = 0; column < columns_; ++column) cells[column] = cell(row, column);
     return textOf(cells);
 }
 
 int ReferenceScreen::rowWith(std::string_view text) const {
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows_; ++row) {
         if (rowText(row).find(text) != std::string::npos) return row;
     }
     return -1;
@@ -187,7 +195,7 @@ int ReferenceScreen::rowWith(std::string_view text) const {
 
 std::string ReferenceScreen::dump() const {
     std::string out;
-    for (int row = 0; row < rows; ++row) out += "   |" + rowText(row) + "\n";
+    for (int row = 0; row < rows_; ++row) out += "   |" + rowText(row) + "\n";
     return out;
 }
 

@@ -1,5 +1,6 @@
-// libvterm's own screen layer, 80x25 in UTF-8: the terminal that the unit
-// tests, the fuzz targets and the benchmarks hold a screen against.
+// libvterm's own screen layer in UTF-8, 80x25 unless told otherwise: the
+// terminal that the unit tests, the fuzz targets and the benchmarks hold
+// a screen against.
 //
 // libvterm (0.1.4) cannot take everything a program may write, so the
 // bytes reach it as the command screen's emulator guard hands them on
@@ -13,13 +14,13 @@
 // has hung. Its screen layer's own faults (on broken UTF-8, C1 controls as
 // characters, wide characters repeated) are its caller's to keep from it.
 #pragma once
-#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <vterm.h>
 
@@ -47,14 +48,17 @@ struct ReferenceCell {
 
 class ReferenceScreen final : private EmulatorSink {
 public:
-    static constexpr int rows = 25;
-    static constexpr int columns = 80;
+    static constexpr int standardRows = 25;
+    static constexpr int standardColumns = 80;
     // The rows scrolled off the top kept, newest last; more than the
     // command screen keeps.
     static constexpr size_t scrolledOffKept = 1100;
-    using Row = std::array<ReferenceCell, columns>;
+    // As many cells as the screen has columns.
+    using Row = std::vector<ReferenceCell>;
+    // As DECSCUSR sets it; a block until then.
+    enum class CursorShape : uint8_t { block, underline, bar };
 
-    ReferenceScreen();
+    explicit ReferenceScreen(int rows = standardRows, int columns = standardColumns);
     ~ReferenceScreen();
     ReferenceScreen(const ReferenceScreen&) = delete;
     ReferenceScreen& operator=(const ReferenceScreen&) = delete;
@@ -71,6 +75,7 @@ public:
     int cursorRow() const;
     int cursorColumn() const;
     bool cursorVisible() const { return cursorVisible_; }
+    CursorShape cursorShape() const { return cursorShape_; }
 
     // A row's text in UTF-8, trailing blanks left out.
     std::string rowText(int row) const;
@@ -97,12 +102,15 @@ private:
     void align(const char* finalByte) override;
     void answer(const char*, size_t) override {}
 
+    int rows_ = standardRows;
+    int columns_ = standardColumns;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
     EmulatorGuard guard_{};
     std::string held_;
     bool cursorVisible_ = true;
+    CursorShape cursorShape_ = CursorShape::block;
     uint64_t scrolledOff_ = 0;
     std::deque<Row> kept_;
     // libvterm's screen reports the same damage over and over while it

@@ -9,7 +9,9 @@
 # (pedantic, experimental and info tags: any tag not overridden fails),
 # the package installed with apt, its autopkgtest (debian/tests) run by
 # autopkgtest's null runner against it, and the package purged, leaving
-# nothing behind. Installing needs root, or sudo.
+# nothing behind. Installing needs root, or sudo. How a buildd builds it,
+# in a minimal chroot with the Build-Depends alone, is buildd.sh's check,
+# run by hand.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)

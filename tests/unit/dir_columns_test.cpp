@@ -44,13 +44,16 @@ TEST(DirColumns, NamesArePaddedByTheColumnsTheyAreShownIn) {
         {"\xe6\xbc\xa2\xe5\xad\x97.wad", "\xe6\xbc\xa2\xe5\xad\x97     WAD"}, // two wide characters
         {"caf\xe9.wad", "CAF\xe9     WAD"},                                   // a byte that is no UTF-8: one stand-in
     };
-    {
-        const LocaleCharacters utf8("C.UTF-8");
-        ASSERT_TRUE(utf8.set());
-        for (const Case& c : utf8Cases) EXPECT_EQ(nameColumnsOf(c.name), c.columns) << c.name;
-    }
+    const LocaleCharacters utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.set());
+    for (const Case& c : utf8Cases) EXPECT_EQ(nameColumnsOf(c.name), c.columns) << c.name;
+}
+
+// The test command makes the locale (setup/latin1-locale.sh); a package
+// build has only the C library's own.
+TEST(DirColumns, Latin1NamesArePaddedByTheirCharacters) {
     const LocaleCharacters latin1("en_US.ISO-8859-1");
-    ASSERT_TRUE(latin1.set()) << "the locale en_US.ISO-8859-1 is missing: setup/latin1-locale.sh makes it";
+    if (!latin1.set()) GTEST_SKIP() << "the locale en_US.ISO-8859-1 is missing: setup/latin1-locale.sh makes it";
     EXPECT_EQ(nameColumnsOf("caf\xe9.wad"), "CAF\xe9     WAD");
     EXPECT_EQ(nameColumnsOf("caf\xc3\xa9.wad"), "CAF\xc3\xa9    WAD"); // two Latin-1 characters
 }

@@ -4,8 +4,8 @@
 // gaps, the terminal's own scrolling) leaves exactly the grid's cells, on
 // terminals that erase in the current colours and on those that do not.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "platform/posix/terminal/frame_builder.h"
 #include "platform/posix/terminal/terminal_codes_posix.h"
 #include "platform/posix/terminal/terminfo_parameters.h"
+#include "tests/common/reference_screen.h"
 
 namespace {
 
@@ -21,65 +22,33 @@ namespace {
 constexpr int ansiOfPc[8] = {
     0 /*black*/, 4 /*blue*/, 2 /*green*/, 6 /*cyan*/, 1 /*red*/, 5 /*magenta*/, 3 /*brown: dark yellow*/, 7 /*grey*/};
 
-class Emulator {
+// The reference screen as these tests read it: rows and columns from 1,
+// as the grid counts them.
+class Terminal {
 public:
-    explicit Emulator(int rows = Screen::rows, int columns = Screen::columns) : vt_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        callbacks_.settermprop = &Emulator::onProperty;
-        callbacks_.sb_pushline = &Emulator::onScrolledOff;
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Emulator() { vterm_free(vt_); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
+    explicit Terminal(int rows = Screen::rows, int columns = Screen::columns) : screen_(rows, columns) {}
 
     void play(const std::string& bytes) {
-        const std::string played = backColorErase ? bytes : erasingInDefaultColors(bytes);
-        vterm_input_write(vt_, played.data(), played.size());
-        vterm_screen_flush_damage(screen_);
+        EXPECT_TRUE(screen_.feed(backColorErase ? bytes : erasingInDefaultColors(bytes))) << "the terminal hung";
     }
-    VTermScreenCell cell(int row, int column) const { // 1-based, as the grid
-        VTermScreenCell out{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &out);
-        return out;
+    ReferenceCell cell(int row, int column) const { return screen_.cell(row - 1, column - 1); }
+    uint32_t glyph(int row, int column) const { return cell(row, column).codePoint; }
+    int cursorRow() const { return screen_.cursorRow() + 1; }
+    int cursorColumn() const { return screen_.cursorColumn() + 1; }
+    bool cursorVisible() const { return screen_.cursorVisible(); }
+    ReferenceScreen::CursorShape cursorShape() const { return screen_.cursorShape(); }
+    // The rows the terminal scrolled into its scrollback, oldest first:
+    // cell by cell, and as their text without the blanks at the end.
+    const std::deque<ReferenceScreen::Row>& scrolledCells() const { return screen_.rowsScrolledOff(); }
+    std::vector<std::string> scrollback() const {
+        const std::deque<std::string> rows = screen_.scrollback();
+        return {rows.begin(), rows.end()};
     }
-    uint32_t glyph(int row, int column) const {
-        const uint32_t c = cell(row, column).chars[0];
-        return c == 0 ? 0x20 : c;
-    }
-    // The palette index of a colour, whichever way libvterm keeps it; -1
-    // for the terminal's default colours and those off the palette.
-    int colorIndex(VTermColor color) const {
-        if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) return -1;
-        if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
-        vterm_screen_convert_color_to_rgb(screen_, &color);
-        for (int index = 0; index < 16; ++index) {
-            VTermColor entry{};
-            vterm_state_get_palette_color(vterm_obtain_state(vt_), index, &entry);
-            if (entry.rgb.red == color.rgb.red && entry.rgb.green == color.rgb.green &&
-                entry.rgb.blue == color.rgb.blue) {
-                return index;
-            }
-        }
-        return -1;
-    }
-    VTermPos cursor() const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return pos;
-    }
-    bool cursorVisible = true;
-    int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+
     // libvterm erases, inserts and deletes in the current colours; a
     // terminal without back-colour erase does it in its default colours,
     // which playing each of those with the colours reset around it gives.
     bool backColorErase = true;
-    // The rows the terminal scrolled into its scrollback, oldest first, as
-    // their text without the blanks at the end.
-    std::vector<std::string> scrollback;
-    std::vector<std::vector<VTermScreenCell>> scrolledCells; // the same rows, cell by cell
 
 private:
     static std::string erasingInDefaultColors(const std::string& bytes) {
@@ -112,28 +81,11 @@ private:
         return end < bytes.size() ? end + 1 : at;
     }
 
-    static int onScrolledOff(int columns, const VTermScreenCell* cells, void* user) {
-        std::string text;
-        for (int column = 0; column < columns; ++column) {
-            const uint32_t c = cells[column].chars[0];
-            text += c == 0 ? ' ' : c < 0x80 ? static_cast<char>(c) : '?';
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        static_cast<Emulator*>(user)->scrollback.push_back(text);
-        static_cast<Emulator*>(user)->scrolledCells.emplace_back(cells, cells + columns);
-        return 1;
-    }
-    static int onProperty(VTermProp prop, VTermValue* value, void* user) {
-        auto* self = static_cast<Emulator*>(user);
-        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean != 0;
-        if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
-        return 1;
-    }
-
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
+    ReferenceScreen screen_;
 };
+
+bool blinks(const ReferenceCell& cell) { return (cell.flags & ReferenceCell::blink) != 0; }
+bool bold(const ReferenceCell& cell) { return (cell.flags & ReferenceCell::bold) != 0; }
 
 class FrameTest : public testing::Test {
 protected:
@@ -147,7 +99,7 @@ protected:
     TerminalCodes codes = xtermCodes();
     FrameBuilder builder{codes};
     Screen screen;
-    Emulator terminal;
+    Terminal terminal;
 };
 
 TEST_F(FrameTest, EveryCodeShowsItsPcGlyph) {
@@ -173,11 +125,11 @@ TEST_F(FrameTest, AttributesBecomeAnsiColoursAndBlink) {
     }
     frame();
     for (int attribute = 0; attribute < 256; ++attribute) {
-        const VTermScreenCell cell = terminal.cell(1 + attribute / 80, 1 + attribute % 80);
+        const ReferenceCell cell = terminal.cell(1 + attribute / 80, 1 + attribute % 80);
         const int foreground = ansiOfPc[attribute & 7] + ((attribute & 8) != 0 ? 8 : 0);
-        EXPECT_EQ(terminal.colorIndex(cell.fg), foreground) << "attribute " << attribute;
-        EXPECT_EQ(terminal.colorIndex(cell.bg), ansiOfPc[(attribute >> 4) & 7]) << "attribute " << attribute;
-        EXPECT_EQ(cell.attrs.blink, (attribute & 0x80) != 0 ? 1u : 0u) << "attribute " << attribute;
+        EXPECT_EQ(cell.foreground, foreground) << "attribute " << attribute;
+        EXPECT_EQ(cell.background, ansiOfPc[(attribute >> 4) & 7]) << "attribute " << attribute;
+        EXPECT_EQ(blinks(cell), (attribute & 0x80) != 0) << "attribute " << attribute;
     }
 }
 
@@ -189,7 +141,7 @@ TEST_F(FrameTest, TheWholeGridLandsWithoutScrollingTheTerminal) {
     frame();
     EXPECT_EQ(terminal.glyph(1, 1), uint32_t{'t'});
     EXPECT_EQ(terminal.glyph(25, 80), 0x2588u);
-    EXPECT_EQ(terminal.colorIndex(terminal.cell(13, 40).bg), 1); // red
+    EXPECT_EQ(terminal.cell(13, 40).background, 1); // red
 }
 
 TEST_F(FrameTest, OnlyChangedCellsAreSent) {
@@ -206,30 +158,30 @@ TEST_F(FrameTest, OnlyChangedCellsAreSent) {
     EXPECT_EQ(terminal.glyph(1, 8), uint32_t{'C'});
     EXPECT_EQ(terminal.glyph(1, 9), uint32_t{'H'});
     EXPECT_EQ(terminal.glyph(1, 10), uint32_t{'o'});
-    EXPECT_EQ(terminal.colorIndex(terminal.cell(1, 9).fg), 11);
-    EXPECT_EQ(terminal.colorIndex(terminal.cell(1, 10).fg), 7);
+    EXPECT_EQ(terminal.cell(1, 9).foreground, 11);
+    EXPECT_EQ(terminal.cell(1, 10).foreground, 7);
 }
 
 TEST_F(FrameTest, CursorIsShownOnlyWhenAskedForAndWhereAskedFor) {
     frame();
-    EXPECT_FALSE(terminal.cursorVisible);
+    EXPECT_FALSE(terminal.cursorVisible());
 
     frame(CursorView{CursorShape::underline, Position{12, 40}});
-    EXPECT_TRUE(terminal.cursorVisible);
-    EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
-    EXPECT_EQ(terminal.cursor().row, 11);
-    EXPECT_EQ(terminal.cursor().col, 39);
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorShape(), ReferenceScreen::CursorShape::underline);
+    EXPECT_EQ(terminal.cursorRow(), 12);
+    EXPECT_EQ(terminal.cursorColumn(), 40);
     EXPECT_EQ(frame(CursorView{CursorShape::underline, Position{12, 40}}), "");
 
     // A change while the cursor shows: drawn with it hidden, then put back.
     screen.cellAt(2, 2) = Cell{'x', 0x07};
     frame(CursorView{CursorShape::lowerHalf, Position{12, 41}});
-    EXPECT_TRUE(terminal.cursorVisible);
-    EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
-    EXPECT_EQ(terminal.cursor().col, 40);
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorShape(), ReferenceScreen::CursorShape::block);
+    EXPECT_EQ(terminal.cursorColumn(), 41);
 
     frame();
-    EXPECT_FALSE(terminal.cursorVisible);
+    EXPECT_FALSE(terminal.cursorVisible());
 }
 
 TEST_F(FrameTest, AfterInvalidateTheTerminalIsClearedAndRedrawn) {
@@ -241,7 +193,7 @@ TEST_F(FrameTest, AfterInvalidateTheTerminalIsClearedAndRedrawn) {
     EXPECT_EQ(terminal.glyph(1, 1), uint32_t{'k'});
     EXPECT_EQ(terminal.glyph(1, 5), 0x20u);
     EXPECT_EQ(terminal.glyph(5, 5), 0x20u);
-    EXPECT_EQ(terminal.colorIndex(terminal.cell(5, 5).bg), 0);
+    EXPECT_EQ(terminal.cell(5, 5).background, 0);
 }
 
 TEST(FrameOnALargerTerminal, GridStaysInTheTopLeftCorner) {
@@ -250,14 +202,14 @@ TEST(FrameOnALargerTerminal, GridStaysInTheTopLeftCorner) {
     Screen screen;
     screen.setColors(14, 4);
     screen.clearScreen();
-    Emulator terminal(40, 120);
+    Terminal terminal(40, 120);
     terminal.play("\x1b[30;100Hshell");
     std::string out;
     builder.build(screen, CursorView{}, out);
     terminal.play(out);
-    EXPECT_EQ(terminal.colorIndex(terminal.cell(25, 80).bg), 1);
-    EXPECT_NE(terminal.colorIndex(terminal.cell(25, 81).bg), 1);
-    EXPECT_NE(terminal.colorIndex(terminal.cell(26, 1).bg), 1);
+    EXPECT_EQ(terminal.cell(25, 80).background, 1);
+    EXPECT_NE(terminal.cell(25, 81).background, 1);
+    EXPECT_NE(terminal.cell(26, 1).background, 1);
 }
 
 // Codes from the terminfo entries installed with ncurses: bright colours
@@ -274,17 +226,17 @@ TEST(TerminfoCodes, BrightForegroundsByColourCountOfTheEntry) {
         Screen screen;
         screen.cellAt(1, 1) = Cell{'Y', 0x4E};
         screen.cellAt(1, 2) = Cell{'g', 0x07};
-        Emulator terminal;
+        Terminal terminal;
         std::string out;
         builder.build(screen, CursorView{CursorShape::underline, Position{1, 3}}, out);
         terminal.play(out);
-        const VTermScreenCell yellow = terminal.cell(1, 1);
-        EXPECT_EQ(terminal.colorIndex(yellow.fg), entry.bold ? 3 : 11) << entry.type;
-        EXPECT_EQ(yellow.attrs.bold, entry.bold ? 1u : 0u) << entry.type;
-        EXPECT_EQ(terminal.colorIndex(yellow.bg), 1) << entry.type;
-        EXPECT_EQ(terminal.cell(1, 2).attrs.bold, 0u) << entry.type;
-        EXPECT_EQ(terminal.cursor().col, 2) << entry.type;
-        EXPECT_TRUE(terminal.cursorVisible) << entry.type;
+        const ReferenceCell yellow = terminal.cell(1, 1);
+        EXPECT_EQ(yellow.foreground, entry.bold ? 3 : 11) << entry.type;
+        EXPECT_EQ(bold(yellow), entry.bold) << entry.type;
+        EXPECT_EQ(yellow.background, 1) << entry.type;
+        EXPECT_FALSE(bold(terminal.cell(1, 2))) << entry.type;
+        EXPECT_EQ(terminal.cursorColumn(), 3) << entry.type;
+        EXPECT_TRUE(terminal.cursorVisible()) << entry.type;
     }
 }
 
@@ -302,7 +254,7 @@ TEST(TerminfoCodes, AKeysUpdateSendsOnlyTheCharacterAndTheCursorBack) {
         const TerminalCodes codes = terminalCodes(entry.type);
         FrameBuilder builder{codes};
         Screen screen;
-        Emulator terminal;
+        Terminal terminal;
         for (uint8_t column = 1; column <= 4; ++column) screen.cellAt(3, column) = Cell{'a', 0x07};
         std::string out;
         builder.build(screen, CursorView{CursorShape::underline, Position{3, 5}}, out);
@@ -312,8 +264,8 @@ TEST(TerminfoCodes, AKeysUpdateSendsOnlyTheCharacterAndTheCursorBack) {
         terminal.play(out);
         EXPECT_EQ(out, entry.update) << entry.type;
         EXPECT_EQ(terminal.glyph(3, 5), uint32_t{'x'}) << entry.type;
-        EXPECT_EQ(terminal.cursor().col, 5) << entry.type;
-        EXPECT_TRUE(terminal.cursorVisible) << entry.type;
+        EXPECT_EQ(terminal.cursorColumn(), 6) << entry.type;
+        EXPECT_TRUE(terminal.cursorVisible()) << entry.type;
     }
 }
 
@@ -340,10 +292,8 @@ Look lookOf(const Cell& cell, const TerminalCodes& codes) {
     return look;
 }
 
-Look lookShown(const Emulator& terminal, int row, int column) {
-    const VTermScreenCell cell = terminal.cell(row, column);
-    return Look{terminal.glyph(row, column), terminal.colorIndex(cell.fg), terminal.colorIndex(cell.bg),
-                cell.attrs.bold != 0, cell.attrs.blink != 0};
+Look lookShown(const ReferenceCell& cell) {
+    return Look{cell.codePoint, cell.foreground, cell.background, bold(cell), blinks(cell)};
 }
 
 bool operator==(const Look& a, const Look& b) {
@@ -357,11 +307,11 @@ std::string describe(const Look& look) {
 }
 
 // Every cell of the grid with its glyph, colours, bold and blink.
-testing::AssertionResult showsGrid(const Emulator& terminal, const Screen& screen, const TerminalCodes& codes) {
+testing::AssertionResult showsGrid(const Terminal& terminal, const Screen& screen, const TerminalCodes& codes) {
     for (int row = 1; row <= Screen::rows; ++row) {
         for (int column = 1; column <= Screen::columns; ++column) {
             const Look wanted = lookOf(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)), codes);
-            const Look shown = lookShown(terminal, row, column);
+            const Look shown = lookShown(terminal.cell(row, column));
             if (!(wanted == shown)) {
                 return testing::AssertionFailure() << "cell " << row << "," << column << ": shows " << describe(shown)
                                                    << ", the grid has " << describe(wanted);
@@ -372,31 +322,32 @@ testing::AssertionResult showsGrid(const Emulator& terminal, const Screen& scree
 }
 
 // The shape only where the codes set one (the Linux console has none).
-testing::AssertionResult showsCursor(const Emulator& terminal, CursorView cursor, const TerminalCodes& codes) {
+testing::AssertionResult showsCursor(const Terminal& terminal, CursorView cursor, const TerminalCodes& codes) {
     if (cursor.shape == CursorShape::hidden) {
-        if (!terminal.cursorVisible) return testing::AssertionSuccess();
+        if (!terminal.cursorVisible()) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the cursor shows";
     }
-    const int shape = cursor.shape == CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
-                                                             : VTERM_PROP_CURSORSHAPE_BLOCK;
-    const VTermPos at = terminal.cursor();
-    const bool shaped = codes.underlineShape.empty() || terminal.cursorShape == shape;
-    if (terminal.cursorVisible && shaped && at.row == cursor.position.row - 1 &&
-        at.col == cursor.position.column - 1) {
+    const ReferenceScreen::CursorShape shape = cursor.shape == CursorShape::underline
+                                                   ? ReferenceScreen::CursorShape::underline
+                                                   : ReferenceScreen::CursorShape::block;
+    const bool shaped = codes.underlineShape.empty() || terminal.cursorShape() == shape;
+    if (terminal.cursorVisible() && shaped && terminal.cursorRow() == cursor.position.row &&
+        terminal.cursorColumn() == cursor.position.column) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "cursor at " << at.row + 1 << "," << at.col + 1 << " visible "
-                                       << terminal.cursorVisible << " shape " << terminal.cursorShape;
+    return testing::AssertionFailure() << "cursor at " << terminal.cursorRow() << "," << terminal.cursorColumn()
+                                       << " visible " << terminal.cursorVisible() << " shape "
+                                       << static_cast<int>(terminal.cursorShape());
 }
 
 // Beyond the grid a larger terminal keeps what the first frame's clear
 // left: blanks in its own default colours.
-testing::AssertionResult leavesTheRestAlone(const Emulator& terminal, int rows, int columns) {
+testing::AssertionResult leavesTheRestAlone(const Terminal& terminal, int rows, int columns) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
             if (row <= Screen::rows && column <= Screen::columns) continue;
-            const VTermScreenCell cell = terminal.cell(row, column);
-            if (terminal.glyph(row, column) != ' ' || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+            const ReferenceCell cell = terminal.cell(row, column);
+            if (cell.codePoint != ' ' || cell.background != -1) {
                 return testing::AssertionFailure() << "cell " << row << "," << column << " beyond the grid changed";
             }
         }
@@ -423,7 +374,7 @@ struct Rig {
 
     TerminalCodes codes;
     FrameBuilder builder{codes};
-    Emulator terminal;
+    Terminal terminal;
     Screen screen;
 };
 
@@ -596,16 +547,14 @@ GridRow gridRow(const std::string& text, uint8_t attribute, uint8_t blankEnd = 0
 }
 
 // The rows the terminal took into its scrollback look as the rows sent.
-testing::AssertionResult scrolledOffAs(const Emulator& terminal, const std::vector<GridRow>& rows,
+testing::AssertionResult scrolledOffAs(const Terminal& terminal, const std::vector<GridRow>& rows,
                                        const TerminalCodes& codes) {
-    if (terminal.scrolledCells.size() != rows.size()) {
-        return testing::AssertionFailure() << terminal.scrolledCells.size() << " rows, not " << rows.size();
+    if (terminal.scrolledCells().size() != rows.size()) {
+        return testing::AssertionFailure() << terminal.scrolledCells().size() << " rows, not " << rows.size();
     }
     for (size_t row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < Screen::columns; ++column) {
-            const VTermScreenCell& cell = terminal.scrolledCells[row][static_cast<size_t>(column)];
-            const Look shown{cell.chars[0] == 0 ? 0x20 : cell.chars[0], terminal.colorIndex(cell.fg),
-                             terminal.colorIndex(cell.bg), cell.attrs.bold != 0, cell.attrs.blink != 0};
+            const Look shown = lookShown(terminal.scrolledCells()[row][static_cast<size_t>(column)]);
             const Look wanted = lookOf(rows[row].cells[column], codes);
             if (!(shown == wanted)) {
                 return testing::AssertionFailure() << "row " << row << ", column " << column + 1 << ": "
@@ -667,7 +616,7 @@ TEST(FrameScrollback, RowsScrolledOffLandAboveTheGridInOrder) {
             show(grid.size() - Screen::rows);
             EXPECT_TRUE(showsGrid(rig.terminal, rig.screen, rig.codes)) << context;
         }
-        EXPECT_EQ(rig.terminal.scrollback, expected) << context;
+        EXPECT_EQ(rig.terminal.scrollback(), expected) << context;
         EXPECT_TRUE(scrolledOffAs(rig.terminal, sent, rig.codes)) << context;
         EXPECT_TRUE(leavesTheRestAlone(rig.terminal, c.rows, 80)) << context;
     }
