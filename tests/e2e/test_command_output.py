@@ -1,10 +1,9 @@
 """What a command shows: the rows it scrolled off the top of the screen
 stay readable in the terminal's own scrollback, a line it reads is shown
 as it is typed, and in a Latin-1 locale it speaks Latin-1."""
-import time
 
 from harness import check, to_main_menu
-from test_terminal_answers import WELCOME_TEXT, PtyRun
+from test_terminal_answers import PtyRun
 from test_terminal_modes import LATIN1_LOCALE, _locale_installed
 
 SIXTY_LINES = """#!/bin/sh
@@ -67,13 +66,7 @@ def test_a_command_in_a_latin1_locale_shows_and_reads_latin1(ctx):
     _locale_installed(LATIN1_LOCALE)
     comspec = ctx._script(ctx.work + "/latin1.sh", ASKS_IN_LATIN1)
     run = PtyRun(ctx, {"LANG": LATIN1_LOCALE, "COMSPEC": comspec})
-    run.wait_output(WELCOME_TEXT)
-    shown = len(run.output)
-    until = time.monotonic() + 5
-    while b"Exit Portalix." not in run.output[shown:]:
-        check(time.monotonic() < until, "the main menu never came")
-        run.send(b"x")
-        run.output_for(0.3)
+    shown = run.to_main_menu()
     run.send(b"1")
     asked = run.wait_output(b"Caf\xe9? ", after=shown)
     run.send(b"\xe9t\xe9\r")  # as a Latin-1 terminal types it

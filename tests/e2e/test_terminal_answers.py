@@ -73,6 +73,18 @@ class PtyRun:
             self._read(until)
         return self.output[start:]
 
+    def to_main_menu(self):
+        """From the welcome screen to the main menu, a key at a time until it
+        shows; the offset in the output where the main menu's drawing began."""
+        self.wait_output(WELCOME_TEXT)
+        shown = len(self.output)
+        until = time.monotonic() + 5
+        while b"Exit Portalix." not in self.output[shown:]:
+            check(time.monotonic() < until, "the main menu never came")
+            self.send(b"x")
+            self.output_for(0.3)
+        return shown
+
     def wait_exit(self, timeout=3.0):
         until = time.monotonic() + timeout
         while self.process.poll() is None:

@@ -9,7 +9,7 @@ import time
 
 from harness import (FAILURE_EXIT, HIT_ANY_KEY, LEVEL_PROMPT, LEVEL_PROMPT_ROW, check, check_welcome,
                      is_main_menu, open_level_menu, serial, terminal_type, to_main_menu, wait_welcome)
-from test_terminal_answers import WELCOME_TEXT, PtyRun
+from test_terminal_answers import PtyRun
 
 LATIN1_LOCALE = "en_US.ISO-8859-1"
 
@@ -112,13 +112,7 @@ def _locale_installed(name):
 
 def _to_level_prompt(run):
     """From the welcome screen on a PtyRun to the level menu's prompt."""
-    run.wait_output(WELCOME_TEXT)
-    shown = len(run.output)
-    until = time.monotonic() + 5
-    while b"Exit Portalix." not in run.output[shown:]:
-        check(time.monotonic() < until, "the main menu never came")
-        run.send(b"x")
-        run.output_for(0.3)
+    shown = run.to_main_menu()
     run.send(b"2")
     return run.wait_output(b"Please enter a number:", after=shown)
 
