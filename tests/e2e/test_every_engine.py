@@ -416,12 +416,14 @@ for _name in LINKED:
 
 class Display:
     """An Xvfb of the test's own, for Doomsday's OpenGL window (Mesa's
-    software renderer draws it)."""
+    software renderer draws it). A screen of 640x480: on 1024x768 one
+    start in nine or so spent 20 s to minutes drawing a single frame in
+    one of llvmpipe's threads; on 640x480 none in twenty-one did."""
 
     def __init__(self, ctx):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
