@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/starter/game_start.h"
+#include "tools/starter/file_system_host.h"
 #include "tools/starter/host_folders.h"
 
 extern char** environ;
@@ -76,7 +77,7 @@ std::string spawnFailure(int error, const std::vector<std::string>& arguments, c
            " with the environment)";
 }
 
-class PosixStarterHost final : public starter::StarterHost {
+class PosixStarterHost final : public starter::FileSystemStarterHost {
 public:
     std::optional<std::string> variable(const char* name) const override {
         const char* value = std::getenv(name);
@@ -93,22 +94,9 @@ public:
         return std::nullopt;
     }
 
-    std::vector<std::string> links(const std::string& path) const override { return starter::linkChain(path); }
-    std::string identity(const std::string& path) const override { return starter::realPath(path); }
-    starter::FileRead readFile(const std::string& path, size_t maxBytes) const override {
-        return starter::readFileUpTo(path, maxBytes);
-    }
-    std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const override {
-        return starter::readFilePart(path, offset, count);
-    }
-    const starter::FolderReader& folders() const override { return folders_; }
-
     starter::Ending run(const std::string& program, const std::vector<std::string>& arguments) override;
 
     void say(const std::string& line) override { std::fprintf(stderr, "DOOM2: %s\n", line.c_str()); }
-
-private:
-    starter::HostFolders folders_;
 };
 
 // While the engine runs, the terminal's Ctrl-C and Ctrl-\ reach the

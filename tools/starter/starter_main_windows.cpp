@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "tools/starter/game_start.h"
+#include "tools/starter/file_system_host.h"
 #include "tools/starter/host_folders.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::string startFailure(DWORD error, size_t characters) {
     return reason;
 }
 
-class WindowsStarterHost final : public starter::StarterHost {
+class WindowsStarterHost final : public starter::FileSystemStarterHost {
 public:
     std::optional<std::string> variable(const char* name) const override {
         const wchar_t* value = _wgetenv(wideOf(name).c_str());
@@ -107,16 +108,6 @@ public:
         return std::nullopt;
     }
 
-    std::vector<std::string> links(const std::string& path) const override { return starter::linkChain(path); }
-    std::string identity(const std::string& path) const override { return starter::realPath(path); }
-    starter::FileRead readFile(const std::string& path, size_t maxBytes) const override {
-        return starter::readFileUpTo(path, maxBytes);
-    }
-    std::optional<std::string> readPart(const std::string& path, uint64_t offset, size_t count) const override {
-        return starter::readFilePart(path, offset, count);
-    }
-    const starter::FolderReader& folders() const override { return folders_; }
-
     starter::Ending run(const std::string& program, const std::vector<std::string>& arguments) override {
         std::wstring line = quoted(wideOf(program));
         for (const std::string& argument : arguments) line += L" " + quoted(wideOf(argument));
@@ -136,9 +127,6 @@ public:
     }
 
     void say(const std::string& line) override { std::fprintf(stderr, "DOOM2: %s\n", line.c_str()); }
-
-private:
-    starter::HostFolders folders_;
 };
 
 std::string windowsRoot(char drive) { return std::string(1, drive) + ":/"; }
