@@ -48,6 +48,7 @@ public:
     }
 
     void sendKeys(const KeyPress* keys, uint16_t count);
+    void awaitEcho();
     void runUntilEnd();
     void finish();
     // Once the command has ended: the keys it left unread, as the bytes
@@ -92,6 +93,21 @@ void Session::sendKeys(const KeyPress* keys, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) appendKeyBytes(bytes, keys[i]);
     if (characters_.converts()) bytes = characters_.encodeKeys(bytes);
     writeKeys(bytes.data(), bytes.size());
+}
+
+// The terminal echoes what it is given on a work queue of its own, so
+// the echo of keys typed ahead could come after the command's first
+// output. The command starts once some of it is out, or after a short
+// while for keys that echo nothing.
+void Session::awaitEcho() {
+    constexpr int64_t echoWait_us = 100 * 1000;
+    const int64_t until_us = monotonicUs() + echoWait_us;
+    while (!output_.hasOutput()) {
+        const int64_t left_us = until_us - monotonicUs();
+        if (left_us <= 0) return;
+        pollfd ready{output_.signal(), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>((left_us + 999) / 1000));
+    }
 }
 
 void Session::writeKeys(const char* bytes, size_t count) {
@@ -274,6 +290,7 @@ CommandStart PosixCommandRunner::run(const Text& interpreter, const Text& tail, 
     // Typed before the command was there, they are in its terminal before
     // it starts, and echoed ahead of anything it prints or any mode it sets.
     session.sendKeys(keys.entries, keys.count);
+    if (keys.count > 0) session.awaitEcho();
     const CommandStart start = child.start(launch);
     if (start != CommandStart::started) return start;
     session.runUntilEnd();
