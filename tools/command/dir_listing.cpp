@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar>
 
 #include "tools/command/dos_names.h"
 
@@ -24,41 +23,6 @@ std::string dateText(const std::tm& time) {
 std::string timeText(const std::tm& time) {
     const int hour = time.tm_hour % 12 == 0 ? 12 : time.tm_hour % 12;
     return formatted("%2d:%02d%c", hour, time.tm_min, time.tm_hour < 12 ? 'a' : 'p');
-}
-
-// The columns the text takes on the terminal, read in the locale's set:
-// a wide character two, a combining mark none, and a byte that is no
-// character (or a control, which is shown as "?") one.
-size_t shownWidth(std::string_view text) {
-    std::mbstate_t state{};
-    size_t columns = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        wchar_t character = 0;
-        const size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
-        if (length == 0 || length > text.size() - at) { // a NUL, or no character
-            state = std::mbstate_t{};
-            ++columns;
-            ++at;
-            continue;
-        }
-        const int width = wcwidth(character);
-        columns += width < 0 ? 1 : static_cast<size_t>(width);
-        at += length;
-    }
-    return columns;
-}
-
-std::string paddedToColumns(const std::string& text, size_t columns) {
-    const size_t shown = shownWidth(text);
-    return shown >= columns ? text : text + std::string(columns - shown, ' ');
-}
-
-// The base padded to 8 columns, a blank, the extension padded to 3, as
-// the terminal shows them; a longer part is shown whole.
-std::string nameColumns(std::string_view name) {
-    const ShortName parts = splitName(name);
-    return paddedToColumns(parts.base, 8) + " " + paddedToColumns(parts.extension, 3);
 }
 
 bool listedBefore(const ListedFile& a, const ListedFile& b) {
@@ -90,7 +54,7 @@ std::string visibleText(std::string_view text) {
 
 std::string entryLine(const ListedFile& file) {
     const std::string size = file.folder ? std::string("<DIR>") : std::to_string(file.size_bytes);
-    return formatted("%s %9s %s %s", nameColumns(file.name).c_str(), size.c_str(), dateText(file.modified).c_str(),
+    return formatted("%s %9s %s %s", listingName(file.name).c_str(), size.c_str(), dateText(file.modified).c_str(),
                      timeText(file.modified).c_str());
 }
 

@@ -33,8 +33,7 @@ bool isListed(std::string_view name, std::string_view pattern);
 std::string visibleText(std::string_view text);
 
 // One line of the listing: name, extension, size or <DIR>, date MM-DD-YY
-// and time like 12:34p. The name's columns are counted in characters as
-// the terminal shows them, in the locale's character set.
+// and time like 12:34p.
 std::string entryLine(const ListedFile& file);
 
 // The folder as the PC would name it: "/work/main" is "C:\WORK\MAIN".

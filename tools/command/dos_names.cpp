@@ -1,6 +1,8 @@
 // File names and command lines the PC way.
 #include "tools/command/dos_names.h"
 
+#include <cwchar>
+
 namespace interpreter {
 
 namespace {
@@ -32,8 +34,33 @@ bool globMatches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-std::string padded(const std::string& text, size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+// The columns the text takes on the terminal, read in the locale's set:
+// a wide character two, a combining mark none, and a byte that is no
+// character (or a control, which is shown as "?") one.
+size_t shownWidth(std::string_view text) {
+    std::mbstate_t state{};
+    size_t columns = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        wchar_t character = 0;
+        const size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+        if (length == 0 || length > text.size() - at) { // a NUL, or no character
+            state = std::mbstate_t{};
+            ++columns;
+            ++at;
+            continue;
+        }
+        const int width = wcwidth(character);
+        columns += width < 0 ? 1 : static_cast<size_t>(width);
+        at += length;
+    }
+    return columns;
+}
+
+// Padded with blanks to the columns given, as the terminal shows it.
+std::string padded(const std::string& text, size_t columns) {
+    const size_t shown = shownWidth(text);
+    return shown >= columns ? text : text + std::string(columns - shown, ' ');
 }
 
 } // namespace

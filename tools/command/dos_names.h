@@ -25,8 +25,9 @@ struct ShortName {
 // extension.
 ShortName splitName(std::string_view name);
 // The first columns of a listing line: the base padded to 8, a blank, the
-// extension padded to 3. A longer part is shown whole, so that the name
-// read off the listing is the name to type.
+// extension padded to 3, counted in characters as the terminal shows them
+// in the locale's character set. A longer part is shown whole, so that the
+// name read off the listing is the name to type.
 std::string listingName(std::string_view name);
 
 // The words of a command line: split at blanks and tabs, nothing quoted,
