@@ -7,15 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/monotonic_clock_posix.h"
 #include "platform/posix/write_fully_posix.h"
 
 namespace {
-
-int64_t monotonicNowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // The milliseconds, three decimals, right-aligned in ten characters at
 // least; returns the characters written.
@@ -78,7 +73,7 @@ TerminalTrace::TerminalTrace(const char* path) {
     if (path == nullptr || path[0] == '\0') return;
     fd_ = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd_ < 0) return;
-    start_us_ = monotonicNowUs();
+    start_us_ = monotonicUs();
     const std::string first = header();
     writeFully(fd_, first.data(), first.size());
 }
@@ -92,7 +87,7 @@ TerminalTrace::~TerminalTrace() {
 void TerminalTrace::record(TraceDirection direction, const uint8_t* bytes, size_t count) const {
     char line[128];
     const char mark = direction == TraceDirection::fromTerminal ? '<' : '>';
-    const size_t timeLength = formatMs(monotonicNowUs() - start_us_, line);
+    const size_t timeLength = formatMs(monotonicUs() - start_us_, line);
     size_t i = 0;
     for (bool first = true; i < count; first = false) {
         size_t length = timeLength;
