@@ -2,39 +2,20 @@
 // from the UTF-8 the emulator and the keys typed ahead are in.
 #include "platform/posix/command/command_characters_posix.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <strings.h>
-
 #include <cerrno>
 #include <utility>
+
+#include "platform/posix/terminal/character_set_posix.h"
 
 namespace {
 
 const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
 
-// What LC_ALL, LC_CTYPE and LANG make the set, whatever the program's own
-// locale is.
-std::string localeCodeset() {
-    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return std::string();
-    std::string codeset = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
-    return codeset;
-}
-
-bool needsNoConverter(const std::string& codeset) {
-    for (const char* same : {"", "UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {
-        if (strcasecmp(codeset.c_str(), same) == 0) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CommandCharacters::CommandCharacters(const char* codeset) {
-    const std::string set = codeset != nullptr ? std::string(codeset) : localeCodeset();
-    if (needsNoConverter(set)) return;
+    const std::string set = codeset != nullptr ? std::string(codeset) : localeCharacterSet();
+    if (set.empty() || needsNoConverter(set.c_str())) return;
     fromSet_ = iconv_open("UTF-8", set.c_str());
     toSet_ = iconv_open(set.c_str(), "UTF-8");
     converts_ = fromSet_ != noConverter && toSet_ != noConverter;

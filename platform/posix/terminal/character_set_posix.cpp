@@ -106,6 +106,8 @@ void fillTyped(TypedCharacters& typed, const char* codeset) {
 
 } // namespace
 
+bool needsNoConverter(const char* codeset) { return isUtf8(codeset) || isAscii(codeset); }
+
 std::string localeCharacterSet() {
     const std::string locale = localeName();
     if (locale == "C" || locale == "POSIX") return asciiSet;

@@ -20,6 +20,10 @@ struct TerminalCharacters {
 // the C locale is ASCII: only another locale is loaded to find its set.
 std::string localeCharacterSet();
 
+// UTF-8 or ASCII, in any of the ways the system spells them: sets whose
+// text needs no converter to or from UTF-8.
+bool needsNoConverter(const char* codeset);
+
 // The characters in the set named. A set iconv does not know is taken as
 // ASCII; UTF-8 and ASCII need no converter.
 TerminalCharacters terminalCharacters(const char* codeset);
