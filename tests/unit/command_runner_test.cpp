@@ -26,26 +26,15 @@
 #include "platform/posix/terminal/key_decoder.h"
 #include "tests/common/reference_pc_cells.h"
 #include "tests/common/reference_screen.h"
+#include "tests/unit/command_run_fixture.h"
 
 namespace {
 
-Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-std::string rowOf(const Screen& screen, uint8_t row) {
-    std::string out;
-    for (uint8_t column = 1; column <= Screen::columns; ++column) {
-        out += static_cast<char>(screen.cell(row, column).character);
-    }
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-}
-
-bool screenShows(const Screen& screen, const std::string& part) {
-    for (uint8_t row = 1; row <= Screen::rows; ++row) {
-        if (rowOf(screen, row).find(part) != std::string::npos) return true;
-    }
-    return false;
-}
+using command_run::describe;
+using command_run::keysOf;
+using command_run::rowOf;
+using command_run::screenShows;
+using command_run::text;
 
 // Counts frames and keeps the rows sent to the scrollback; onPresent may
 // act on what a frame shows, as a user does.
@@ -71,24 +60,6 @@ public:
     std::function<void(const Screen&)> onPresent;
     std::vector<std::string> scrolledOff;
 };
-
-// Keys as the decoder makes them from what a terminal sends.
-std::vector<KeyPress> keysOf(const std::string& bytes) {
-    KeyDecoder decoder;
-    decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (decoder.pending()) decoder.timeout();
-    std::vector<KeyPress> keys;
-    for (KeyEvent event{}; decoder.next(event);) keys.push_back(event.key);
-    return keys;
-}
-
-std::string describe(const std::vector<KeyPress>& keys) {
-    std::string out;
-    for (const KeyPress& key : keys) {
-        out += std::to_string(key.charCode) + "/" + std::to_string(key.scanCode) + " ";
-    }
-    return out;
-}
 
 bool sameCell(const Cell& a, const Cell& b) { return a.character == b.character && a.attribute == b.attribute; }
 
